@@ -1,0 +1,70 @@
+// The demo driver: start-up with the loading bar, the frame loop, shut-down.
+// Everything here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/settings.h"
+#include "texgen/texture_library.h"
+#include "video/video.h"
+
+struct Scene;
+struct TextParticles;
+struct Module;
+struct TracerContext;
+struct GeneratorContext;
+struct AudioOutput;
+
+constexpr uint32_t DEMO_END_MS = 175000;
+constexpr int32_t LOADING_BAR_Y = 120;
+constexpr int SCENE_SLOTS = 9;
+constexpr int PICTURE_COUNT = 5;
+constexpr int GREETING_PAGE_COUNT = 5;
+
+// Everything the picture side owns from start-up to shut-down. Frames are
+// 320x240 pixels 0x00RRGGBB, pages 512x512, the font 512x256.
+struct DemoState {
+    Scene* scenes[SCENE_SLOTS];
+    TextParticles* text_particles;
+    uint32_t* screen;              // the frame that is presented
+    uint32_t* work;                // render target and scratch frame of the timeline
+    uint32_t* pictures[PICTURE_COUNT];   // credit pictures: IMAGE 151, 150, 152, 154, 153
+    uint32_t* greeting_pages[GREETING_PAGE_COUNT];
+    uint32_t* font;
+    TextureLibrary textures;
+    uint32_t* greeting_scratch;
+    uint32_t time_ms;              // show time of the frame being rendered
+    uint32_t* final_picture;       // IMAGE 188
+    uint32_t clock_start;
+    uint32_t* scaled;              // width x height: the frame in display size
+};
+
+// The driver's whole world: the state of the show and the contexts of the
+// subsystems (each made fresh here, so a test can run a second show).
+struct Demo {
+    DemoSettings settings;
+    DemoState state;
+    Presenter presenter;
+    TracerContext* tracer;         // ray tracer scratch (intersection report, last occluder)
+    GeneratorContext* generator;   // texture generator layers and seed
+    Module* music;                 // null when the music did not start
+    AudioOutput* audio;            // the mixing thread's world
+    const char* song_path;         // a module file to play instead of SONG 120, or null
+};
+
+// Clears the frame and draws the bar of `step` around row y; steps above 15 do
+// nothing at all.
+void draw_loading_bar(uint32_t* frame, uint32_t step, int32_t y);
+
+// Start-up steps 2 to 29 with the settings in demo.settings. False when the
+// presenter cannot open: the caller then ends with exit code 1 at once.
+bool demo_startup(Demo& demo);
+// One pass of the frame loop; false when the loop ends (quit or past the end).
+bool demo_frame(Demo& demo);
+void demo_shutdown(Demo& demo);
+
+// The whole program after the setup dialog: exit code 0, or 1 when the display
+// cannot be opened.
+int run_demo(Demo& demo);
+// Runs the setup dialog into demo.settings; false when the user cancelled.
+bool demo_setup(Demo& demo);

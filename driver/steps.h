@@ -1,0 +1,48 @@
+// The driver's start-up and shut-down steps, grouped by the subsystem they
+// drive; demo.cpp calls them in the show's order. Each group lives in its own
+// steps_<subsystem>.cpp. Internal to the driver.
+#pragma once
+
+#include "driver/demo.h"
+
+// Ray tracer: the nine scene records with their grids and direction tables
+// (step 3), the scene constructors (step 12), release (shut-down 3).
+void allocate_scenes(Demo& demo);
+void build_scenes(Demo& demo);
+void release_scenes(Demo& demo);
+
+// Textures: the entry table and generator context (steps 4, 5), the twelve
+// generations with their bar steps (15), the two binding groups (16, 21), the
+// work layers (29), the library (shut-down 1 and 5).
+void allocate_texture_library(Demo& demo);
+void generate_textures(Demo& demo);
+void bind_textures_first_group(Demo& demo);
+void bind_textures_second_group(Demo& demo);
+void free_generator(Demo& demo);
+void release_texture_library(Demo& demo);
+
+// 2D layer: particles (step 4), font (7), title text and its particles
+// (8-11), greeting pages (13), closing picture (14), the title drawn into
+// "final.ctx" (17), the particle sprite (18), credit pictures (20, 22), release
+// (shut-down 2, 4).
+void allocate_particles(Demo& demo);
+void load_font(Demo& demo);
+void prepare_title_particles(Demo& demo);
+void prepare_greetings(Demo& demo);
+void load_final_picture(Demo& demo);
+void draw_title_texture(Demo& demo);
+void prepare_particle_sprite(Demo& demo);
+void load_pictures(Demo& demo);
+void soften_pictures(Demo& demo);
+void release_greetings(Demo& demo);
+void release_particles(Demo& demo);
+
+// Music: start (step 25), free and stop (shut-down 7).
+void start_music(Demo& demo);
+void stop_music(Demo& demo);
+
+// The timeline: renders demo.state.time_ms into screen.
+void run_timeline(DemoState& state, Demo& demo);
+
+// Bar step n and a present, or a bare present without a new bar (step 0).
+void loading_step(Demo& demo, uint32_t step);

@@ -1,0 +1,183 @@
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/offline/offline.h"
+#include "platform/resource_table.h"
+
+namespace {
+
+struct OfflineState {
+    uint32_t time_ms = 0;
+    SurfaceFormat format = {32, 0xFF0000, 0xFF00, 0xFF};
+    int32_t extra_pitch = 0;
+    bool fail_open = false;
+    bool surface_open = false;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> surface;
+    OfflineFrameSink sink = nullptr;
+    void* sink_user = nullptr;
+    uint32_t frames_shown = 0;
+    std::vector<std::pair<WindowEvent, uint32_t>> events;
+    OfflinePumpHook pump_hook = nullptr;
+    void* pump_user = nullptr;
+    OfflineResourceSource resources = nullptr;
+    std::vector<std::string> messages;
+    bool quiet = false;
+    std::vector<std::vector<PlatformDisplayMode>> devices;
+    bool dialog_scripted = false;
+    DialogResult dialog_result = DIALOG_UNAVAILABLE;
+    int32_t dialog_chosen = -1;
+    bool dialog_windowed = false;
+    std::vector<std::string> dialog_texts;
+    int32_t dialog_preselected = -1;
+    bool fail_sound = false;
+    bool sound_open = false;
+    uint32_t sound_rate = 0;
+    uint32_t sound_start_ms = 0;
+    bool sound_playing = false;
+};
+
+OfflineState& st() {
+    static OfflineState s;
+    return s;
+}
+
+int32_t bytes_per_pixel() { return static_cast<int32_t>((st().format.bit_count + 7) / 8); }
+int32_t pitch() { return st().width * bytes_per_pixel() + st().extra_pitch; }
+
+ResourceStatus load_resource(int id, const char* type, ResourceBytes* out) {
+    if (st().resources) return st().resources(id, type, out);
+    return embedded_resource(id, type, out);
+}
+
+uint32_t tick_count() { return st().time_ms; }
+void sleep_ms(uint32_t) {}
+
+void message_box(const char* text) {
+    st().messages.emplace_back(text);
+    if (!st().quiet) std::fprintf(stderr, "Error: %s\n", text);
+}
+
+bool display_device(uint32_t device) { return device < st().devices.size(); }
+bool display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out) {
+    if (device >= st().devices.size() || mode >= st().devices[device].size()) return false;
+    *out = st().devices[device][mode];
+    return true;
+}
+
+bool surface_open(const char*, int32_t width, int32_t height, bool, SurfaceFormat* format) {
+    if (st().fail_open || width <= 0 || height <= 0) return false;
+    st().width = width;
+    st().height = height;
+    st().surface.assign(static_cast<size_t>(pitch()) * static_cast<size_t>(height), 0);
+    st().surface_open = true;
+    *format = st().format;
+    return true;
+}
+
+void surface_pump(WindowEventSink sink, void* user) {
+    if (st().pump_hook) st().pump_hook(st().pump_user);
+    std::vector<std::pair<WindowEvent, uint32_t>> events;
+    events.swap(st().events);
+    for (auto& e : events) sink(e.first, e.second, user);
+}
+
+bool surface_lock(SurfaceLock* lock) {
+    if (!st().surface_open) return false;
+    lock->memory = st().surface.data();
+    lock->pitch = pitch();
+    return true;
+}
+void surface_unlock() {}
+void surface_show() {
+    ++st().frames_shown;
+    if (st().sink) st().sink(st().surface.data(), pitch(), st().width, st().height, st().sink_user);
+}
+void surface_close() {
+    st().surface_open = false;
+    st().surface.clear();
+    st().surface.shrink_to_fit();
+}
+
+bool sound_open(uint32_t rate) {
+    if (st().fail_sound) return false;
+    st().sound_open = true;
+    st().sound_rate = rate;
+    st().sound_playing = false;
+    return true;
+}
+void sound_play_loop(uint8_t*, uint32_t) {
+    st().sound_playing = true;
+    st().sound_start_ms = st().time_ms;
+}
+uint32_t sound_position() {
+    if (!st().sound_playing) return 0;
+    uint64_t ms = st().time_ms - st().sound_start_ms;
+    return static_cast<uint32_t>(ms * st().sound_rate / 1000u * 4u);
+}
+void sound_reset() { st().sound_playing = false; }
+void sound_close() {
+    st().sound_open = false;
+    st().sound_playing = false;
+}
+
+DialogResult setup_dialog(const char* const* texts, uint32_t count, int32_t preselected,
+                          int32_t* chosen, bool* windowed) {
+    st().dialog_texts.assign(texts, texts + count);
+    st().dialog_preselected = preselected;
+    if (!st().dialog_scripted) return DIALOG_UNAVAILABLE;
+    if (st().dialog_result == DIALOG_DEMO) {
+        *chosen = st().dialog_chosen;
+        *windowed = st().dialog_windowed;
+    }
+    return st().dialog_result;
+}
+
+const PlatformBackend backend_table = {
+    "offline",       load_resource,  tick_count,      sleep_ms,       message_box,
+    display_device,  display_mode,   surface_open,    surface_pump,   surface_lock,
+    surface_unlock,  surface_show,   surface_close,   sound_open,     sound_play_loop,
+    nullptr,         sound_position, sound_reset,     sound_close,    nullptr,
+    setup_dialog,
+};
+
+}  // namespace
+
+const PlatformBackend* offline_backend() { return &backend_table; }
+
+void offline_reset() { st() = OfflineState(); }
+void offline_set_time(uint32_t ms) { st().time_ms = ms; }
+uint32_t offline_time() { return st().time_ms; }
+void offline_set_surface_format(SurfaceFormat format, int32_t extra_pitch_bytes) {
+    st().format = format;
+    st().extra_pitch = extra_pitch_bytes;
+}
+void offline_fail_surface_open(bool fail) { st().fail_open = fail; }
+void offline_set_frame_sink(OfflineFrameSink sink, void* user) {
+    st().sink = sink;
+    st().sink_user = user;
+}
+uint32_t offline_frames_shown() { return st().frames_shown; }
+bool offline_surface_is_open() { return st().surface_open; }
+void offline_queue_event(WindowEvent event, uint32_t param) { st().events.emplace_back(event, param); }
+void offline_set_pump_hook(OfflinePumpHook hook, void* user) {
+    st().pump_hook = hook;
+    st().pump_user = user;
+}
+void offline_set_resource_source(OfflineResourceSource source) { st().resources = source; }
+const std::vector<std::string>& offline_messages() { return st().messages; }
+void offline_set_quiet(bool quiet) { st().quiet = quiet; }
+void offline_set_display_modes(const std::vector<std::vector<PlatformDisplayMode>>& devices) {
+    st().devices = devices;
+}
+void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed) {
+    st().dialog_scripted = true;
+    st().dialog_result = result;
+    st().dialog_chosen = chosen;
+    st().dialog_windowed = windowed;
+}
+const std::vector<std::string>& offline_dialog_texts() { return st().dialog_texts; }
+int32_t offline_dialog_preselected() { return st().dialog_preselected; }
+void offline_fail_sound_open(bool fail) { st().fail_sound = fail; }
+bool offline_sound_is_open() { return st().sound_open; }

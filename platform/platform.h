@@ -1,0 +1,91 @@
+// The show's only door to the machine. The core calls these free functions and
+// nothing else of the operating system; one backend (win32, sdl, offline)
+// implements them, chosen once at start-up with platform_select.
+//
+// All functions are for the main thread, except the sound device's position
+// and platform_raise_thread_priority, which the mixing thread calls.
+#pragma once
+
+#include <cstdint>
+
+// ---- Resources -------------------------------------------------------------
+// Resources are the executable's own: addressed by integer id and type name
+// ("BIN", "IMAGE", "SONG"). The bytes stay valid for the life of the process.
+enum ResourceStatus { RESOURCE_OK, RESOURCE_NOT_FOUND, RESOURCE_NOT_LOADED };
+struct ResourceBytes {
+    const uint8_t* data;
+    uint32_t size;
+};
+ResourceStatus platform_load_resource(int id, const char* type, ResourceBytes* out);
+
+// ---- Clock and messages ----------------------------------------------------
+uint32_t platform_tick_count();   // milliseconds, wraps at 2^32
+void platform_sleep(uint32_t ms);
+// Modal, no owner window, one OK button, caption "Error".
+void platform_message_box(const char* text);
+
+// ---- Display modes ---------------------------------------------------------
+// Enumeration in the shape of the display driver: devices 0, 1, 2, ... until the
+// first false; for each, modes 0, 1, 2, ... until the first false.
+// bits_per_pixel is the storage size of a pixel in bits.
+struct PlatformDisplayMode {
+    int32_t width;
+    int32_t height;
+    int32_t bits_per_pixel;
+};
+bool platform_display_device(uint32_t device);
+bool platform_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
+
+// ---- Presenter surface -----------------------------------------------------
+struct SurfaceFormat {
+    uint32_t bit_count;
+    uint32_t red_mask;
+    uint32_t green_mask;
+    uint32_t blue_mask;
+};
+struct SurfaceLock {
+    uint8_t* memory;
+    int32_t pitch;    // bytes from one row to the next
+};
+// What the window system tells the presenter; see presenter_window_event.
+enum WindowEvent {
+    WINDOW_CLOSE,       // the user asked to close the window
+    WINDOW_KEY_DOWN,    // param: the virtual key code (27 = Escape)
+    WINDOW_ACTIVATE,    // param: 1 activated, 0 deactivated
+};
+typedef void (*WindowEventSink)(WindowEvent event, uint32_t param, void* user);
+
+// Opens the window (title as class name and caption) or takes the full screen at
+// width x height; on success fills the surface's pixel format.
+bool platform_surface_open(const char* title, int32_t width, int32_t height, bool windowed,
+                           SurfaceFormat* format);
+// Delivers every pending window event to the sink.
+void platform_surface_pump(WindowEventSink sink, void* user);
+bool platform_surface_lock(SurfaceLock* lock);
+void platform_surface_unlock();
+void platform_surface_show();    // blit to the window or flip
+void platform_surface_close();
+
+// ---- Sound device ----------------------------------------------------------
+// 16-bit stereo PCM at `rate` frames per second. The device plays one buffer in
+// a loop by itself until reset; the position counts bytes played since play.
+bool platform_sound_open(uint32_t rate);
+void platform_sound_play_loop(uint8_t* buffer, uint32_t bytes);
+// Called by the mixing thread to say that bytes [offset, offset + bytes) of the
+// looping buffer now hold new music (release); a device that reads the buffer
+// on a thread of its own must not read them before.
+void platform_sound_published(uint32_t offset, uint32_t bytes);
+uint32_t platform_sound_position();    // any thread
+void platform_sound_reset();
+void platform_sound_close();
+// The calling thread asks for the highest priority granted without privileges.
+void platform_raise_thread_priority();
+
+// ---- Setup dialog ----------------------------------------------------------
+enum DialogResult {
+    DIALOG_UNAVAILABLE,   // could not be created: the caller keeps its defaults
+    DIALOG_DEMO,          // *chosen is the picked entry, -1 when none; *windowed set
+    DIALOG_DIE,           // "Die" or Escape
+};
+DialogResult platform_setup_dialog(const char* const* mode_texts, uint32_t count,
+                                   int32_t preselected, int32_t* chosen, bool* windowed);
