@@ -290,3 +290,40 @@ void mapping_vector(const TracerContext& context, SceneObject& object, GridSampl
 // Second step: textured, tex_u, tex_v of the sample; surface_colour and a
 // cleared lit in the hit.
 void map_texture(const SceneObject& object, GridSample& sample, Vector3 q, HitRecord& hit);
+
+// ---------------------------------------------------------------------------
+// Adaptive renderer and the nine scenes
+
+constexpr int SCENE_COUNT = 9;
+constexpr int BLOCK_LEVEL = 3;                       // blocks between grid samples are 8x8
+
+// Texturing of one pixel, per channel of texel t and shade s (top byte 0):
+// min(255, s + floor(t * s / 256)).
+uint32_t modulate(uint32_t texel, uint32_t shade);
+
+// Renders the scene at `time` (ms) into the 320x240 frame without clearing it:
+// tracks, prepare_frame, the 40x30 grid, then the 39x29 blocks between the
+// samples. Pixels no sample reaches keep their contents; columns 312..319 and
+// rows 232..239 are never written. Returns the number of samples traced.
+uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int32_t time);
+// Renders the 2^level square block whose top-left pixel is `pixel` (TL's pixel)
+// from its four corner samples: filled when the corners agree on object,
+// shadow, box face, composite part and highlight, else split into quarters with
+// newly traced samples. The corners are read only. Returns the samples traced.
+uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
+                      const GridSample& tr, const GridSample& bl, const GridSample& br,
+                      Scene& scene, int level);
+
+// The scene constructors, one per slot: each fills a zero-filled Scene whose
+// direction_table and sample_grid are already attached. build_scene(k, scene)
+// runs constructor k (0..8).
+void build_scene_0(Scene& scene);
+void build_scene_1(Scene& scene);
+void build_scene_2(Scene& scene);
+void build_scene_3(Scene& scene);
+void build_scene_4(Scene& scene);
+void build_scene_5(Scene& scene);
+void build_scene_6(Scene& scene);
+void build_scene_7(Scene& scene);
+void build_scene_8(Scene& scene);
+void build_scene(int slot, Scene& scene);
