@@ -11,4 +11,5 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUT=${TESSARYL_RESOURCE_TABLE} "-DFILES=${TESSARYL_RESOURCE_FILES}"
           -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
   DEPENDS ${TESSARYL_RESOURCE_FILES} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
-  COMMENT "Embedding resources")
+  COMMENT "Embedding resources"
+  VERBATIM)

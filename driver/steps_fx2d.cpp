@@ -1,14 +1,100 @@
-// 2D layer steps of start-up and shut-down. Not built yet.
-#include "driver/steps.h"
+// 2D layer steps of start-up and shut-down: the text particles, the font, the
+// intro text that becomes the particles, the greeting pages, the closing and
+// credit pictures, the title drawn into "final.ctx" and the particle sprite.
+#include <cstring>
 
-void allocate_particles(Demo&) {}
-void load_font(Demo&) {}
-void prepare_title_particles(Demo&) {}
-void prepare_greetings(Demo&) {}
-void load_final_picture(Demo&) {}
-void draw_title_texture(Demo&) {}
-void prepare_particle_sprite(Demo&) {}
-void load_pictures(Demo&) {}
-void soften_pictures(Demo&) {}
-void release_greetings(Demo&) {}
-void release_particles(Demo&) {}
+#include "common/memory.h"
+#include "common/types.h"
+#include "driver/steps.h"
+#include "fx2d/fx2d.h"
+#include "raytracer/raytracer.h"
+
+namespace {
+
+constexpr int FONT_IMAGE = 158;
+constexpr int FINAL_IMAGE = 188;
+// pictures[k] comes from IMAGE PICTURE_IMAGES[k]: the order the credits run in.
+constexpr int PICTURE_IMAGES[PICTURE_COUNT] = {151, 150, 152, 154, 153};
+constexpr int TITLE_SLOT = 6;
+
+// The texels of the texture bound to object 0 of the title scene, found in the
+// library that owns them (objects only borrow their textures); null while no
+// such binding exists.
+uint32_t* title_texels(Demo& demo) {
+    const Scene* scene = demo.state.scenes[TITLE_SLOT];
+    if (scene == nullptr || scene->object_count == 0 || scene->objects[0] == nullptr)
+        return nullptr;
+    const uint32_t* bound = scene->objects[0]->texture;
+    const TextureLibrary& library = demo.state.textures;
+    if (bound == nullptr || library.entries == nullptr) return nullptr;
+    for (uint32_t k = 0; k < library.count; ++k)
+        if (library.entries[k].texels == bound) return library.entries[k].texels;
+    return nullptr;
+}
+
+}  // namespace
+
+void allocate_particles(Demo& demo) {
+    TextParticles* particles = alloc_array<TextParticles>(1);
+    particles->sprite = alloc_array<uint32_t>(SPRITE_PIXELS);
+    particles->home = alloc_array<ParticlePoint>(PARTICLE_CAPACITY);
+    particles->moved = alloc_array<ParticlePoint>(PARTICLE_CAPACITY);
+    particles->count = 0;
+    demo.state.text_particles = particles;
+}
+
+void load_font(Demo& demo) { load_image(demo.state.font, FONT_IMAGE, FONT_PIXELS); }
+
+void prepare_title_particles(Demo& demo) {
+    DemoState& s = demo.state;
+    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
+    // The second pass one pixel to the right thickens the strokes. The text is
+    // never presented: it only becomes the particles' home points.
+    draw_text(s.screen, s.font, 64, 96, 24, "Tessaryl@", FRAME_WIDTH);
+    draw_text(s.screen, s.font, 65, 96, 24, "Tessaryl@", FRAME_WIDTH);
+    capture_text_particles(*s.text_particles, s.work, s.screen);
+    std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
+    // Every text from here on is drawn with the softened font.
+    blur_font(s.font);
+}
+
+void prepare_greetings(Demo& demo) { build_greeting_pages(demo.state); }
+
+void load_final_picture(Demo& demo) {
+    load_image(demo.state.final_picture, FINAL_IMAGE, FRAME_PIXELS);
+}
+
+void draw_title_texture(Demo& demo) {
+    uint32_t* texels = title_texels(demo);
+    if (texels == nullptr) return;
+    draw_text(texels, demo.state.font, 36, 112, 20, "TESSARYL!@", TEXTURE_SIZE);
+}
+
+void prepare_particle_sprite(Demo& demo) {
+    // Needs the title scene and the tracer's scratch; without them the sprite
+    // stays black.
+    if (demo.tracer == nullptr || demo.state.scenes[TITLE_SLOT] == nullptr) return;
+    build_particle_sprite(demo.state, *demo.tracer);
+}
+
+void load_pictures(Demo& demo) {
+    for (int k = 0; k < PICTURE_COUNT; ++k)
+        load_image(demo.state.pictures[k], PICTURE_IMAGES[k], FRAME_PIXELS);
+}
+
+void soften_pictures(Demo& demo) {
+    for (int k = 0; k < PICTURE_COUNT; ++k)
+        blur_decay(demo.state.pictures[k], FRAME_WIDTH, FRAME_HEIGHT);
+}
+
+void release_greetings(Demo& demo) { release_greeting_pages(demo.state); }
+
+void release_particles(Demo& demo) {
+    TextParticles* particles = demo.state.text_particles;
+    if (particles == nullptr) return;
+    release_array(particles->sprite, SPRITE_PIXELS);
+    release_array(particles->home, PARTICLE_CAPACITY);
+    release_array(particles->moved, PARTICLE_CAPACITY);
+    release_array(particles, 1);
+    demo.state.text_particles = nullptr;
+}
