@@ -1,0 +1,78 @@
+// What the ray tracer's own files share: float vector arithmetic in a fixed
+// order of operations, the transcendental functions and integer conversions of
+// the tracer, and the per-shape intersection tests behind the dispatchers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "raytracer/raytracer.h"
+
+// Every operation below is one float operation per component, evaluated left
+// to right, so that frames are identical on every build (no contraction, no
+// reassociation).
+inline Vector3 vec_sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 vec_add(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 vec_scale(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector3 vec_div(Vector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+inline float vec_dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// a + t * d: a point along a ray.
+inline Vector3 vec_along(Vector3 a, float t, Vector3 d) {
+    return {a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
+}
+// v divided by its length.
+inline Vector3 vec_normalised(Vector3 v) { return vec_div(v, std::sqrt(vec_dot(v, v))); }
+
+// The C library's double functions on a float argument, the result stored as a
+// float: a correctly rounded double result rounds to the same float on every
+// platform, which the float variants of the libraries do not promise.
+inline float sin_f(float a) { return float(std::sin(double(a))); }
+inline float cos_f(float a) { return float(std::cos(double(a))); }
+inline float acos_f(float a) { return float(std::acos(double(a))); }
+inline float pow_f(float a, float e) { return float(std::pow(double(a), double(e))); }
+
+// Round to nearest, halves to even, as a wrapping 32-bit integer. Not a number
+// (and, for want of anything better, an infinity) gives 0.
+inline uint32_t round_to_u32(float x) {
+    if (!(std::fabs(x) < 9.0e18f)) return 0;
+    return uint32_t(uint64_t(int64_t(std::nearbyint(x))));
+}
+// Rounded, then the low 8 bits (-1 gives 255).
+inline int32_t low_8_bits(float x) { return int32_t(round_to_u32(x) & 0xFFu); }
+// Rounded, read as unsigned 32 bits, reduced modulo 255 (255 gives 0, 256 gives 1).
+inline int32_t modulo_255(float x) { return int32_t(round_to_u32(x) % 255u); }
+
+// Sines and cosines of three angles.
+inline void angle_caches(const float angles[3], float sines[3], float cosines[3]) {
+    for (int k = 0; k < 3; ++k) {
+        sines[k] = sin_f(angles[k]);
+        cosines[k] = cos_f(angles[k]);
+    }
+}
+
+// Per-shape tests. O and D are the ray in object space (D a unit vector); the
+// camera forms require O to be the object's camera_local. Distances are NO_HIT
+// (negative) on a miss. Span tests write (first, second) into `span`, where
+// first is the visible surface.
+float sphere_from_camera(Vector3 O, Vector3 D, const SceneObject& object);
+float sphere_ray(Vector3 O, Vector3 D, const SceneObject& object);
+void sphere_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
+bool sphere_probe(Vector3 O, Vector3 D, const SceneObject& object);
+
+float box_from_camera(IntersectionReport& report, Vector3 O, Vector3 D,
+                      const SceneObject& object);
+float box_ray(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object);
+// Writes the axes of both ends to report.part_axes[part].
+void box_span(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object,
+              float span[2], int part);
+
+float cylinder_from_camera(Vector3 O, Vector3 D, const SceneObject& object);
+float cylinder_ray(Vector3 O, Vector3 D, const SceneObject& object);
+void cylinder_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
+
+float plane_ray(Vector3 O, Vector3 D, const SceneObject& object);
+
+// World ray in, the ray in the space of the chosen part out (except on the
+// cavity miss, which leaves O, D and the report's composite_part alone).
+float composite_ray(IntersectionReport& report, Vector3& O, Vector3& D,
+                    const SceneObject& object);

@@ -1,0 +1,163 @@
+// Scene records: obtaining and releasing them, the object-space rotation and
+// the caches derived from the primary fields (once per scene, per rotation
+// change, per frame).
+#include "common/memory.h"
+#include "raytracer/internal.h"
+
+namespace {
+
+// 255 / (2 h) for the three box face axes, per texture direction.
+void box_texture_scales(SceneObject& o) {
+    const Vector3 h = o.half_size;
+    o.tex_u_scale[0] = TEXTURE_SPAN / (2.0f * h.y);
+    o.tex_u_scale[1] = TEXTURE_SPAN / (2.0f * h.x);
+    o.tex_u_scale[2] = TEXTURE_SPAN / (2.0f * h.x);
+    o.tex_v_scale[0] = TEXTURE_SPAN / (2.0f * h.z);
+    o.tex_v_scale[1] = TEXTURE_SPAN / (2.0f * h.z);
+    o.tex_v_scale[2] = TEXTURE_SPAN / (2.0f * h.y);
+}
+
+// A zero radius gives an infinite inv_radius; only shapes with a radius read it.
+void radius_terms(SceneObject& o) {
+    o.radius_sq = o.radius * o.radius;
+    o.inv_radius = 1.0f / o.radius;
+}
+
+void release_track(PositionTrack*& track) {
+    if (track->key_count != 0) release_array(track->keys, track->key_count);
+    release_array(track, 1);
+    track = nullptr;
+}
+
+void release_track(RotationTrack*& track) {
+    if (track->key_count != 0) release_array(track->keys, track->key_count);
+    release_array(track, 1);
+    track = nullptr;
+}
+
+}  // namespace
+
+void allocate_scene_records(Scene& scene) {
+    for (int i = 0; i < scene.object_count; ++i) {
+        scene.objects[i] = alloc_array<SceneObject>(1);
+        scene.object_position_tracks[i] = alloc_array<PositionTrack>(1);
+        scene.object_rotation_tracks[i] = alloc_array<RotationTrack>(1);
+    }
+    for (int j = 0; j < scene.light_count; ++j) scene.lights[j] = alloc_array<SceneLight>(1);
+    scene.camera = alloc_array<Camera>(1);
+    scene.camera_position_track = alloc_array<PositionTrack>(1);
+    scene.camera_rotation_track = alloc_array<RotationTrack>(1);
+}
+
+void free_scene_contents(Scene& scene) {
+    for (int i = 0; i < scene.object_count; ++i) {
+        SceneObject*& object = scene.objects[i];
+        if (object->type == OBJECT_COMPOSITE && object->sub_object != nullptr) {
+            release_array(object->sub_object, 1);
+            object->sub_object = nullptr;
+        }
+        release_track(scene.object_position_tracks[i]);
+        release_track(scene.object_rotation_tracks[i]);
+        release_array(object, 1);
+        object = nullptr;
+    }
+    for (int j = 0; j < scene.light_count; ++j) {
+        release_array(scene.lights[j], 1);
+        scene.lights[j] = nullptr;
+    }
+    release_track(scene.camera_position_track);
+    release_track(scene.camera_rotation_track);
+    release_array(scene.camera, 1);
+    scene.camera = nullptr;
+}
+
+void set_rotation(SceneObject& object, float a0, float a1, float a2) {
+    object.angles[0] = a0;
+    object.angles[1] = a1;
+    object.angles[2] = a2;
+    angle_caches(object.angles, object.sin_angles, object.cos_angles);
+    if (object.type == OBJECT_COMPOSITE) {
+        SceneObject& sub = *object.sub_object;
+        for (int k = 0; k < 3; ++k) {
+            sub.angles[k] = object.angles[k];
+            sub.sin_angles[k] = object.sin_angles[k];
+            sub.cos_angles[k] = object.cos_angles[k];
+        }
+    }
+}
+
+Vector3 to_object_space(const SceneObject& object, Vector3 v) {
+    const float* s = object.sin_angles;
+    const float* c = object.cos_angles;
+    const float y1 = -c[0] * v.y + s[0] * v.z;
+    const float z1 = -s[0] * v.y - c[0] * v.z;
+    const float x2 = -c[1] * v.x - s[1] * z1;
+    const float z2 = s[1] * v.x - c[1] * z1;
+    const float x3 = -c[2] * x2 + s[2] * y1;
+    const float y3 = -s[2] * x2 - c[2] * y1;
+    return {x3, y3, z2};
+}
+
+void finalise_scene(Scene& scene) {
+    for (int i = 0; i < scene.object_count; ++i) {
+        SceneObject& o = *scene.objects[i];
+        for (int k = 0; k < 3; ++k) o.ambient_colour[k] = o.colour[k] * o.ambient;
+        angle_caches(o.angles, o.sin_angles, o.cos_angles);
+        switch (o.type) {
+        case OBJECT_SPHERE:
+            radius_terms(o);
+            break;
+        case OBJECT_BOX:
+            box_texture_scales(o);
+            break;
+        case OBJECT_CYLINDER:
+            radius_terms(o);
+            o.tex_v_scale[0] = TEXTURE_SPAN / (o.extent_max.z - o.extent_min.z);
+            break;
+        case OBJECT_PLANE:
+            o.tex_u_scale[0] = TEXTURE_SPAN / (o.extent_max.x - o.extent_min.x);
+            o.tex_v_scale[0] = TEXTURE_SPAN / (o.extent_max.z - o.extent_min.z);
+            break;
+        case OBJECT_COMPOSITE: {
+            // Both parts get the terms of every shape, whatever their codes say.
+            radius_terms(o);
+            box_texture_scales(o);
+            SceneObject& sub = *o.sub_object;
+            radius_terms(sub);
+            box_texture_scales(sub);
+            angle_caches(sub.angles, sub.sin_angles, sub.cos_angles);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void prepare_frame(Scene& scene) {
+    for (int i = 0; i < scene.object_count; ++i) {
+        SceneObject& o = *scene.objects[i];
+        const Vector3 L = to_object_space(o, vec_sub(scene.ray_origin, o.position));
+        o.camera_local = L;
+        o.camera_dist_sq = vec_dot(L, L);
+        const Vector3 h = o.half_size;
+        switch (o.type) {
+        case OBJECT_SPHERE:
+            o.camera_inside = o.radius_sq >= o.camera_dist_sq ? 1 : 0;
+            break;
+        case OBJECT_BOX:
+            o.camera_slab_offsets[0] = h.x - L.x;
+            o.camera_slab_offsets[1] = -L.x - h.x;
+            o.camera_slab_offsets[2] = h.y - L.y;
+            o.camera_slab_offsets[3] = -L.y - h.y;
+            o.camera_slab_offsets[4] = h.z - L.z;
+            o.camera_slab_offsets[5] = -L.z - h.z;
+            break;
+        case OBJECT_CYLINDER:
+            o.camera_cylinder_term = 4.0f * (o.camera_dist_sq - L.y * L.y - o.radius_sq);
+            break;
+        default:
+            break;
+        }
+    }
+}

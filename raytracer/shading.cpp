@@ -1,0 +1,135 @@
+// Per-ray work: the nearest hit among the scene's objects, its texture
+// coordinates, and the light of every point light (diffuse, white specular,
+// shadows), left in a GridSample.
+#include <cstring>
+
+#include "raytracer/internal.h"
+
+namespace {
+
+// The composite fields of the report as they were when a composite became the
+// nearest candidate: a later composite's test overwrites the report, and the
+// mapping step and the normal must describe the composite that was hit.
+struct CompositeReport {
+    int32_t composite_part;
+    int32_t part_axes[2][2];
+};
+
+CompositeReport save_composite(const IntersectionReport& report) {
+    CompositeReport saved;
+    saved.composite_part = report.composite_part;
+    std::memcpy(saved.part_axes, report.part_axes, sizeof saved.part_axes);
+    return saved;
+}
+
+void restore_composite(IntersectionReport& report, const CompositeReport& saved) {
+    report.composite_part = saved.composite_part;
+    std::memcpy(report.part_axes, saved.part_axes, sizeof report.part_axes);
+}
+
+// Nearest object along the camera ray; false when nothing is hit. Of two equally
+// near hits the lower index stays. A box candidate leaves its face axis in the
+// sample even when a nearer object of another type replaces it.
+bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
+    float nearest = NO_HIT_DISTANCE;
+    CompositeReport composite = save_composite(context.report);
+    for (int i = 0; i < scene.object_count; ++i) {
+        SceneObject& object = *scene.objects[i];
+        Vector3 origin = scene.ray_origin;
+        Vector3 direction = scene.ray_direction;
+        if (object.type != OBJECT_COMPOSITE) {
+            origin = object.camera_local;
+            direction = to_object_space(object, scene.ray_direction);
+        }
+        const float t = intersect_from_camera(context, origin, direction, object);
+        if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
+        nearest = t;
+        hit.object_type = object.type;
+        hit.distance = t;
+        hit.object_index = uint8_t(i);
+        hit.local_origin = origin;
+        hit.local_direction = direction;
+        if (object.type == OBJECT_BOX) sample.box_face = context.report.face_axis;
+        if (object.type == OBJECT_COMPOSITE) composite = save_composite(context.report);
+    }
+    if (nearest == NO_HIT_DISTANCE) return false;
+    if (hit.object_type == OBJECT_COMPOSITE) restore_composite(context.report, composite);
+    return true;
+}
+
+// Lit limited to 0..128, plus the ambient colour, rounded, low 8 bits.
+uint32_t final_channel(float lit, float ambient_colour) {
+    if (lit > LIT_LIMIT) lit = LIT_LIMIT;
+    if (lit < 0.0f) lit = 0.0f;
+    return uint32_t(low_8_bits(lit + ambient_colour));
+}
+
+}  // namespace
+
+void reset_tracer_context(TracerContext& context) {
+    std::memset(&context.report, 0, sizeof context.report);
+    context.last_occluder = NO_OCCLUDER;
+}
+
+void light_direction(const SceneLight& light, HitPoint& hit_point) {
+    hit_point.to_light = vec_normalised(vec_sub(light.position, hit_point.point));
+}
+
+void add_diffuse(const SceneObject& object, const SceneLight&, const HitPoint& hit_point,
+                 HitRecord& hit) {
+    const float d = vec_dot(object.normal, hit_point.to_light);
+    if (!(d >= 0.0f)) return;
+    for (int k = 0; k < 3; ++k) hit.lit[k] += d * object.diffuse * hit.surface_colour[k];
+}
+
+void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflected,
+                  const HitPoint& hit_point, GridSample& sample, HitRecord& hit) {
+    const float s = vec_dot(hit_point.to_light, reflected);
+    if (!(s >= 0.0f)) return;
+    const float p = pow_f(s, float(SPECULAR_EXPONENT));
+    if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
+    // White: the same amount on every channel, whatever the surface colour.
+    for (int k = 0; k < 3; ++k) hit.lit[k] += p * object.specular * 255.0f;
+}
+
+void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
+    sample.object_code = 0;
+    sample.shadow_code = 0;
+    sample.textured = 0;
+    sample.highlight = 0;
+    sample.box_face = 0;
+    sample.composite_part = 0;
+
+    HitRecord hit{};
+    if (!nearest_hit(context, scene, sample, hit)) return;
+    SceneObject& object = *scene.objects[hit.object_index];
+
+    // Mapping first: a cylinder's normal is derived from its mapping vector.
+    const Vector3 q = vec_along(hit.local_origin, hit.distance, hit.local_direction);
+    mapping_vector(context, object, sample, q);
+    map_texture(object, sample, q, hit);
+
+    HitPoint hit_point{};
+    const Vector3 D = scene.ray_direction;
+    hit_point.point = vec_along(scene.ray_origin, hit.distance, D);
+    compute_normal(context, object, hit_point.point);
+    const Vector3 N = object.normal;
+    const float twice_nd = 2.0f * vec_dot(N, D);
+    hit_point.reflected = {D.x - twice_nd * N.x, D.y - twice_nd * N.y, D.z - twice_nd * N.z};
+
+    for (int j = 0; j < scene.light_count; ++j) {
+        const SceneLight& light = *scene.lights[j];
+        light_direction(light, hit_point);
+        add_diffuse(object, light, hit_point, hit);
+        if (object.receives_shadow) shadow_test(context, scene, light, hit_point, hit, sample, j);
+        // Once a light is found blocked, no later light adds a highlight here.
+        if (sample.shadow_code == 0)
+            add_specular(object, light, hit_point.reflected, hit_point, sample, hit);
+    }
+
+    sample.object_code = uint8_t(hit.object_index + OBJECT_CODE_BIAS);
+    const uint32_t red = final_channel(hit.lit[0], object.ambient_colour[0]);
+    const uint32_t green = final_channel(hit.lit[1], object.ambient_colour[1]);
+    const uint32_t blue = final_channel(hit.lit[2], object.ambient_colour[2]);
+    sample.colour = red * 65536u + green * 256u + blue;
+}

@@ -1,0 +1,62 @@
+// Shadow rays. The object that blocked the latest shadow ray is remembered in
+// the tracer context: neighbouring samples are usually shadowed by the same
+// sphere, which the cheap probe confirms before any full search.
+#include "raytracer/internal.h"
+
+namespace {
+
+// The occluder remembered from an earlier shadow ray, when it can be probed
+// for this hit: a shadow-casting sphere of this scene other than the hit object.
+SceneObject* cached_occluder(const TracerContext& context, Scene& scene, const HitRecord& hit) {
+    const int32_t index = context.last_occluder;
+    if (index == NO_OCCLUDER || index < 0 || index >= scene.object_count) return nullptr;
+    if (index == hit.object_index) return nullptr;
+    SceneObject* object = scene.objects[index];
+    if (object->type != OBJECT_SPHERE || !object->casts_shadow) return nullptr;
+    return object;
+}
+
+// The first shadow-casting object in index order, other than the hit object,
+// met at a distance in [0, tl); -1 when there is none. A tl that is not a
+// number (point and light at the same z) lets nothing block.
+int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L, float tl,
+                     const HitRecord& hit) {
+    for (int i = 0; i < scene.object_count; ++i) {
+        SceneObject& object = *scene.objects[i];
+        if (!object.casts_shadow || i == hit.object_index) continue;
+        Vector3 origin = P;
+        Vector3 direction = L;
+        if (object.type != OBJECT_COMPOSITE) {
+            origin = to_object_space(object, vec_sub(P, object.position));
+            direction = to_object_space(object, L);
+        }
+        const float t = intersect_ray(context, origin, direction, object);
+        if (t < tl && t >= 0.0f) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
+                 const HitPoint& hit_point, HitRecord& hit, GridSample& sample,
+                 int32_t light_index) {
+    const Vector3 P = hit_point.point;
+    const Vector3 L = hit_point.to_light;
+    int32_t blocker = -1;
+    if (SceneObject* cached = cached_occluder(context, scene, hit)) {
+        // No distance limit here: a sphere beyond the light also blocks it.
+        const Vector3 origin = to_object_space(*cached, vec_sub(P, cached->position));
+        const Vector3 direction = to_object_space(*cached, L);
+        if (shadow_probe(origin, direction, *cached)) blocker = context.last_occluder;
+    }
+    if (blocker < 0) {
+        // Distance to the light measured along z only.
+        const float tl = (light.position.z - P.z) / L.z;
+        blocker = find_blocker(context, scene, P, L, tl, hit);
+        context.last_occluder = blocker < 0 ? NO_OCCLUDER : blocker;
+        if (blocker < 0) return;
+    }
+    sample.shadow_code = int32_t((uint32_t(blocker + 32) << 16) | uint32_t(light_index + 32));
+    for (int k = 0; k < 3; ++k) hit.lit[k] -= SHADOW_DARKENING;
+}

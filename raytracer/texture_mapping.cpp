@@ -1,0 +1,139 @@
+// Texture coordinates of a hit. Curved surfaces map through a unit mapping
+// vector m (left in the object's normal field); flat ones map the object-space
+// hit point q linearly. Coordinates are rounded halves-to-even and then either
+// cut to their low 8 bits or reduced modulo 255, shape by shape; a result that
+// is not a number gives 0.
+#include "raytracer/internal.h"
+
+namespace {
+
+// Angles of the spherical mapping, both scaled so that 0..pi becomes 0..256:
+// u from the horizontal direction, v from the top.
+struct SphereAngles {
+    float u;
+    float v;
+};
+
+SphereAngles sphere_angles(Vector3 m) {
+    const float phi = acos_f(-m.y);
+    return {acos_f(m.x / sin_f(phi)) * ANGLE_TO_TEXEL, phi * ANGLE_TO_TEXEL};
+}
+
+float cylinder_u(Vector3 m) { return acos_f(m.x / sin_f(acos_f(-m.y))) * ANGLE_TO_TEXEL; }
+
+float component(Vector3 v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+// The two object-space axes that a box face's u and v run along, by face axis.
+constexpr int FACE_U_AXIS[3] = {1, 0, 0};
+constexpr int FACE_V_AXIS[3] = {2, 2, 1};
+
+// A box face: (h + q) * scale on part 0 and plain boxes, (q - h) * scale on a
+// composite's carved part 1.
+void box_coordinates(const SceneObject& box, int32_t face, Vector3 q, bool carved,
+                     GridSample& sample) {
+    const int f = face;
+    const float hu = component(box.half_size, FACE_U_AXIS[f]);
+    const float hv = component(box.half_size, FACE_V_AXIS[f]);
+    const float qu = component(q, FACE_U_AXIS[f]);
+    const float qv = component(q, FACE_V_AXIS[f]);
+    const float u = carved ? qu - hu : hu + qu;
+    const float v = carved ? qv - hv : hv + qv;
+    sample.tex_u = low_8_bits(u * box.tex_u_scale[f]);
+    sample.tex_v = low_8_bits(v * box.tex_v_scale[f]);
+}
+
+void composite_coordinates(const SceneObject& object, GridSample& sample, Vector3 q) {
+    const int32_t part = sample.composite_part;
+    const SceneObject& p = part == 0 ? object : *object.sub_object;
+    switch (object.part_types[part]) {
+    case OBJECT_SPHERE: {
+        const SphereAngles a = sphere_angles(object.normal);
+        sample.tex_u = low_8_bits(a.u);
+        sample.tex_v = low_8_bits(a.v);
+        break;
+    }
+    case OBJECT_BOX:
+        box_coordinates(p, sample.box_face, q, part == 1, sample);
+        break;
+    case OBJECT_CYLINDER:
+        sample.tex_u = low_8_bits(cylinder_u(object.normal));
+        sample.tex_v = low_8_bits((q.y - p.position.y) * p.tex_v_scale[0]);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
+                    Vector3 q) {
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        object.normal = vec_scale({-q.x, -q.y, -q.z}, object.inv_radius);
+        break;
+    case OBJECT_CYLINDER:
+        object.normal = {q.x * object.inv_radius, 0.0f, q.z * object.inv_radius};
+        break;
+    case OBJECT_COMPOSITE: {
+        const int32_t part = context.report.composite_part;
+        sample.composite_part = part;
+        const SceneObject& p = part == 0 ? object : *object.sub_object;
+        switch (object.part_types[part]) {
+        case OBJECT_SPHERE:
+            object.normal = vec_scale({-q.x, -q.y, -q.z}, p.inv_radius);
+            break;
+        case OBJECT_BOX:
+            // Part 0 is seen at its first distance, the carved part at its second.
+            sample.box_face = part == 0 ? context.report.part_axes[0][0]
+                                        : context.report.part_axes[1][1];
+            break;
+        case OBJECT_CYLINDER:
+            object.normal = vec_normalised({q.x, 0.0f, q.z});
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void map_texture(const SceneObject& object, GridSample& sample, Vector3 q, HitRecord& hit) {
+    for (int k = 0; k < 3; ++k) {
+        hit.surface_colour[k] = object.colour[k];
+        hit.lit[k] = 0.0f;
+    }
+    if (!object.has_texture) {
+        sample.textured = 0;
+        return;
+    }
+    sample.textured = 1;
+    switch (object.type) {
+    case OBJECT_SPHERE: {
+        const SphereAngles a = sphere_angles(object.normal);
+        sample.tex_u = modulo_255(a.u);
+        sample.tex_v = modulo_255(a.v);
+        break;
+    }
+    case OBJECT_BOX:
+        box_coordinates(object, sample.box_face, q, false, sample);
+        break;
+    case OBJECT_CYLINDER:
+        sample.tex_u = low_8_bits(cylinder_u(object.normal));
+        sample.tex_v = low_8_bits((q.y - object.position.y - object.extent_max.z) *
+                                  object.tex_v_scale[0]);
+        break;
+    case OBJECT_PLANE:
+        sample.tex_u = modulo_255((q.x - object.extent_min.x) * object.tex_u_scale[0]);
+        sample.tex_v = modulo_255((q.z - object.extent_min.z) * object.tex_v_scale[0]);
+        break;
+    case OBJECT_COMPOSITE:
+        composite_coordinates(object, sample, q);
+        break;
+    default:
+        break;
+    }
+}
