@@ -1,25 +1,94 @@
-// Texture steps of start-up and shut-down. Not built yet: the bar still
-// advances through the twelve generations so loading looks as it will.
+// Texture steps of start-up and shut-down: the entry table and the generator
+// with its work layers (steps 4, 5), the twelve generations behind the loading
+// bar (15), the two binding groups (16, 21), the work layers' release (29) and
+// the library's (shut-down 1 and 5).
 #include "common/memory.h"
 #include "driver/steps.h"
+#include "raytracer/raytracer.h"
+#include "texgen/texgen.h"
+
+namespace {
+
+struct Generation {
+    uint32_t bar;   // bar step shown before the texture; 0 is a bare present
+    int resource;
+    const char* name;
+};
+
+// In library index order.
+const Generation GENERATIONS[] = {
+    {1, 162, "bluewaves4.ctx"}, {2, 160, "bluewaves2.ctx"}, {3, 172, "new_hojas.ctx"},
+    {4, 159, "piedras.ctx"},    {5, 173, "pared.ctx"},      {6, 170, "fire2.ctx"},
+    {7, 167, "final.ctx"},      {0, 181, "bluewaves1.ctx"}, {8, 179, "sky.ctx"},
+    {9, 180, "azul03.ctx"},     {10, 182, "azul02.ctx"},    {11, 175, "ondas1.ctx"},
+};
+
+struct Binding {
+    int slot;
+    uint8_t first_object;
+    uint8_t last_object;
+    const char* name;
+};
+
+const Binding FIRST_GROUP[] = {
+    {5, 0, 3, "bluewaves2.ctx"}, {5, 4, 4, "bluewaves4.ctx"}, {6, 0, 0, "final.ctx"},
+    {7, 0, 0, "sky.ctx"},        {7, 1, 2, "bluewaves2.ctx"}, {7, 3, 4, "azul03.ctx"},
+    {7, 5, 5, "ondas1.ctx"},     {7, 6, 6, "bluewaves2.ctx"}, {8, 0, 0, "bluewaves1.ctx"},
+    {8, 1, 2, "ondas1.ctx"},     {8, 3, 4, "azul03.ctx"},     {8, 5, 5, "ondas1.ctx"},
+    {8, 6, 6, "bluewaves2.ctx"},
+};
+
+const Binding SECOND_GROUP[] = {
+    {0, 0, 1, "pared.ctx"}, {1, 0, 0, "new_hojas.ctx"}, {2, 0, 0, "piedras.ctx"},
+    {3, 0, 1, "fire2.ctx"}, {4, 0, 1, "new_hojas.ctx"},
+};
+
+// Objects that a scene does not have (a scene not built, an object slot above
+// its count) are skipped rather than bound.
+template <size_t N>
+void bind_group(Demo& demo, const Binding (&group)[N]) {
+    for (const Binding& b : group) {
+        Scene* scene = demo.state.scenes[b.slot];
+        if (!scene) continue;
+        for (uint32_t k = b.first_object; k <= b.last_object; ++k) {
+            if (k >= scene->object_count || !scene->objects[k]) continue;
+            bind_texture(*scene->objects[k], b.name, demo.state.textures);
+        }
+    }
+}
+
+}  // namespace
 
 void allocate_texture_library(Demo& demo) {
     demo.state.textures.entries = alloc_array<TextureLibraryEntry>(TEXTURE_LIBRARY_CAPACITY);
     demo.state.textures.count = 0;
+    demo.generator = alloc_array<GeneratorContext>(1);
+    alloc_work_layers(*demo.generator);
 }
 
 void generate_textures(Demo& demo) {
-    // Bar steps 1..7, a bare present for "bluewaves1.ctx", then 8..12.
-    static const uint32_t bars[] = {1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 10, 11};
-    for (uint32_t bar : bars) loading_step(demo, bar);
+    uint32_t index = 0;
+    for (const Generation& g : GENERATIONS) {
+        loading_step(demo, g.bar);
+        generate_texture(*demo.generator, demo.state.textures, g.resource, g.name, index++);
+    }
     loading_step(demo, 12);
 }
 
-void bind_textures_first_group(Demo&) {}
-void bind_textures_second_group(Demo&) {}
-void free_generator(Demo&) {}
+void bind_textures_first_group(Demo& demo) { bind_group(demo, FIRST_GROUP); }
+void bind_textures_second_group(Demo& demo) { bind_group(demo, SECOND_GROUP); }
+
+void free_generator(Demo& demo) {
+    if (!demo.generator) return;
+    free_work_layers(*demo.generator);
+    release_array(demo.generator, 1);
+    demo.generator = nullptr;
+}
 
 void release_texture_library(Demo& demo) {
+    free_texture_library(demo.state.textures);
+    free_generator(demo);   // only when start-up stopped before step 29
     release_array(demo.state.textures.entries, TEXTURE_LIBRARY_CAPACITY);
     demo.state.textures.entries = nullptr;
+    demo.state.textures.count = 0;
 }

@@ -1,4 +1,34 @@
-// --textures: the generated texture library as PNG files. Not built yet.
+// --textures DIR: the texture library as it stands when the frame loop would
+// start (the title already drawn into "final.ctx"), one 256x256 RGB PNG per
+// entry named <index>-<name>.png.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/types.h"
+#include "driver/demo.h"
 #include "platform/offline/tools.h"
 
-int tool_textures(int, char**) { return tool_fail("--textures is not available in this build"); }
+int tool_textures(int argc, char** argv) {
+    bool missing = false;
+    const char* dir = option_value(argc, argv, "--textures", &missing);
+    if (!dir) return tool_fail("--textures needs a directory");
+    struct stat info;
+    if (stat(dir, &info) != 0 || !S_ISDIR(info.st_mode))
+        return tool_fail("%s: no such directory", dir);
+
+    Demo demo = Demo();
+    if (!tool_startup(demo)) return tool_fail("the show's start-up failed");
+    const TextureLibrary& library = demo.state.textures;
+    int status = 0;
+    for (uint32_t i = 0; i < library.count && status == 0; ++i) {
+        const TextureLibraryEntry& entry = library.entries[i];
+        if (!entry.texels) continue;
+        const std::string path = std::string(dir) + "/" + std::to_string(i) + "-" +
+                                 (entry.name ? entry.name : "") + ".png";
+        if (!write_png(path, entry.texels, TEXTURE_SIZE, TEXTURE_SIZE))
+            status = tool_fail("%s: cannot write", path.c_str());
+    }
+    demo_shutdown(demo);
+    return status;
+}
