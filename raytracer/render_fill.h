@@ -1,0 +1,23 @@
+// The fills of uniform blocks: the 2^level x 2^level pixels of a 320-wide
+// frame whose top-left is `pixel`, interpolated from four corner samples that
+// sit 2^level pixels apart (TL, TR, BL, BR). Integer arithmetic only, nothing
+// allocated. Internal to the renderer.
+#pragma once
+
+#include <cstdint>
+
+// Corner values in the order TL, TR, BL, BR.
+struct BlockCorners {
+    uint32_t colour[4];   // 0x00RRGGBB
+    int32_t tex_u[4];     // 0..255
+    int32_t tex_v[4];     // 0..255
+};
+
+// Colours only: each channel in 8.8 fixed point, down the left and right edges
+// and then along each row.
+void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level);
+
+// Colours as above, each pixel modulated by the texel at the interpolated
+// texture coordinates (8.8 fixed point, wrapping around the 256-texel square).
+void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
+                         int level);
