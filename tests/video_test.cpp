@@ -118,17 +118,17 @@ std::vector<uint32_t> numbered_frame() {
 
 TEST(Scaling, DoublesIdentityAndCorners) {
     std::vector<uint32_t> frame = numbered_frame();
-    std::vector<uint32_t> out(640 * 480);
-    scale_frame(640, 480, out.data(), frame.data());
+    std::vector<uint32_t> out(640 * 480), columns(1024);
+    scale_frame(640, 480, out.data(), frame.data(), columns.data());
     for (int r = 0; r < 480; ++r)
         for (int c = 0; c < 640; ++c) ASSERT_EQ(out[r * 640 + c], uint32_t((r / 2) * 320 + c / 2));
 
     out.assign(FRAME_PIXELS, 0);
-    scale_frame(320, 240, out.data(), frame.data());
+    scale_frame(320, 240, out.data(), frame.data(), columns.data());
     EXPECT_EQ(out, frame);
 
     out.assign(1024 * 768, 0);
-    scale_frame(1024, 768, out.data(), frame.data());
+    scale_frame(1024, 768, out.data(), frame.data(), columns.data());
     EXPECT_EQ(out[767 * 1024 + 1023], uint32_t(239 * 320 + 319));
     EXPECT_EQ(out[1023], 319u);
     EXPECT_EQ(out[767 * 1024], uint32_t(239 * 320));
@@ -137,8 +137,8 @@ TEST(Scaling, DoublesIdentityAndCorners) {
 TEST(Scaling, OddSizeFollowsTheFormula) {
     std::vector<uint32_t> frame = numbered_frame();
     const uint32_t w = 333, h = 201;
-    std::vector<uint32_t> out(w * h);
-    scale_frame(int32_t(w), int32_t(h), out.data(), frame.data());
+    std::vector<uint32_t> out(w * h), columns(w);
+    scale_frame(int32_t(w), int32_t(h), out.data(), frame.data(), columns.data());
     for (uint32_t r = 0; r < h; ++r)
         for (uint32_t c = 0; c < w; ++c)
             ASSERT_EQ(out[r * w + c], (r * 240 / h) * 320 + c * 320 / w) << r << "," << c;

@@ -2,7 +2,9 @@
 // locked surface and the window procedure's flags. The window, the surfaces and
 // the flip belong to the backend behind platform.h.
 #include <cstddef>
+#include <cstring>
 
+#include "common/memory.h"
 #include "common/types.h"
 #include "video/video.h"
 
@@ -35,6 +37,7 @@ bool presenter_open(Presenter& presenter, const char* title, int32_t width, int3
     presenter.width = width;
     presenter.height = height;
     presenter.windowed = windowed;
+    presenter.columns = alloc_array<uint32_t>(size_t(width > 0 ? width : 0));
     SurfaceFormat format = {};
     if (!platform_surface_open(title, width, height, windowed, &format)) return false;
     presenter.converter =
@@ -61,20 +64,35 @@ bool presenter_update(Presenter& presenter, const uint32_t* frame) {
 
 // Source row and column come from running sums divided at every step, so each
 // output pixel maps exactly as floor(r * 240 / height), floor(c * 320 / width).
-void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame) {
+// The column of every output pixel is the same on every row: it is worked out
+// once per call into `columns` (width entries), and an output row whose source
+// row equals the previous one's is a copy of it.
+void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
+                 uint32_t* columns) {
     const uint32_t w = uint32_t(width), h = uint32_t(height);
-    uint32_t row_sum = 0;
+    uint32_t column_sum = 0;
+    for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) columns[c] = column_sum / w;
+    uint32_t row_sum = 0, previous = ~0u;
     for (uint32_t r = 0; r < h; ++r, row_sum += FRAME_HEIGHT) {
-        const uint32_t* source = frame + (row_sum / h) * FRAME_WIDTH;
+        const uint32_t source_row = row_sum / h;
         uint32_t* out = output + size_t(r) * w;
-        uint32_t column_sum = 0;
-        for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) out[c] = source[column_sum / w];
+        if (source_row == previous) {
+            std::memcpy(out, out - w, size_t(w) * sizeof(uint32_t));
+            continue;
+        }
+        previous = source_row;
+        const uint32_t* source = frame + source_row * FRAME_WIDTH;
+        for (uint32_t c = 0; c < w; ++c) out[c] = source[columns[c]];
     }
 }
 
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame) {
-    scale_frame(presenter.width, presenter.height, output, frame);
+    scale_frame(presenter.width, presenter.height, output, frame, presenter.columns);
     return presenter_update(presenter, output);
 }
 
-void presenter_close(Presenter&) { platform_surface_close(); }
+void presenter_close(Presenter& presenter) {
+    release_array(presenter.columns, size_t(presenter.width > 0 ? presenter.width : 0));
+    presenter.columns = nullptr;
+    platform_surface_close();
+}

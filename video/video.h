@@ -30,6 +30,7 @@ struct Presenter {
     RowConverter converter;
     bool app_active;        // full screen only; starts false
     bool quit_requested;    // close or Escape; read and cleared by the driver
+    uint32_t* columns;      // width entries: scratch of present_scaled, obtained at open
 };
 
 bool presenter_open(Presenter& presenter, const char* title, int32_t width, int32_t height,
@@ -40,7 +41,9 @@ bool presenter_update(Presenter& presenter, const uint32_t* frame);
 // Nearest neighbour from the 320x240 frame into `output` (width x height), then
 // presenter_update of it.
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame);
-void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame);
+// The scaling alone; `columns` is scratch of `width` entries.
+void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
+                 uint32_t* columns);
 void presenter_close(Presenter& presenter);
 
 // What the window procedure does with an event (both modes): close and Escape

@@ -45,6 +45,20 @@ const Tool TOOLS[] = {
     {"--song-wav", tool_song_wav},
 };
 
+// SDL falls back to its window-less "offscreen" driver when there is no display;
+// that counts as a display only when asked for by name.
+bool display_available() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (headless && !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
 int play(int argc, char** argv) {
     Demo demo = {};
     bool skip_dialog = false;
@@ -65,8 +79,9 @@ int play(int argc, char** argv) {
             return tool_fail("unknown option '%s' (try --help)", a);
         }
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::printf("tessaryl: no display available (%s); nothing to show\n", SDL_GetError());
+    if (!display_available()) {
+        std::printf("tessaryl: no display available; nothing to show "
+                    "(tessaryl --capture tessaryl.mp4 renders the show to a video)\n");
         return 0;
     }
     platform_select(sdl_backend());

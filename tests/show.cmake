@@ -1,0 +1,13 @@
+# The Linux show under Xvfb, once with the default texture format and once with
+# each forced format, so that every converter runs against SDL for real.
+if(TARGET tessaryl)
+  foreach(format IN ITEMS default argb8888 abgr8888 rgb24 bgr24 rgb565 bgr565)
+    set(arg ${format})
+    if(format STREQUAL "default")
+      set(arg "")
+    endif()
+    add_test(NAME e2e_show_escape_${format}
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/show_escape.sh $<TARGET_FILE:tessaryl> ${arg})
+    set_tests_properties(e2e_show_escape_${format} PROPERTIES LABELS "e2e" TIMEOUT 120)
+  endforeach()
+endif()
