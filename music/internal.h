@@ -1,0 +1,9 @@
+// Shared by the player's files; not part of the music interface.
+#pragma once
+
+#include "music/music.h"
+
+// Hands the channel's trigger, volume, panning and pitch (update_flags) to its
+// voice in the mixer, moving a still-playing note to the twin voice first.
+void apply_channel(MixerContext& mixer, const Module& module, ChannelState& channel,
+                   const Sample* sample);

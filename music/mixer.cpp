@@ -1,0 +1,223 @@
+// The software mixer: voices 0..63 into a float stereo buffer with linear
+// interpolation in 32.32, forward and ping-pong loops, and 128-frame gain
+// ramps; then float frames to 16-bit PCM.
+//
+// Positions are worked on as signed 64-bit 32.32 values (sample lengths stay
+// below 2^31): a ping-pong voice running backward may pass below 0 before it
+// is reflected. Segments are cut at the exact frame that reaches the loop end,
+// the sample end or the ramp end (full-width division), so the frame loops
+// read only data[position] and data[position + 1] with position inside the
+// sample or on its guard sample.
+#include <cmath>
+
+#include "music/music.h"
+
+namespace {
+
+constexpr float INV_255 = 1.0f / 255.0f;
+constexpr float TWO_POW_MINUS_31 = 4.656612873077392578125e-10f;
+constexpr int64_t ONE_STEP = 1;   // 2^-32 in 32.32
+
+struct Span {
+    int64_t start;   // L in 32.32
+    int64_t end;     // E in 32.32
+    int64_t length;
+    bool forward_loop;
+    bool ping_pong;
+};
+
+Span span_of(const Sample& s) {
+    Span sp;
+    sp.forward_loop = s.loop_mode == LOOP_FORWARD;
+    sp.ping_pong = s.loop_mode == LOOP_PING_PONG;
+    bool looped = sp.forward_loop || sp.ping_pong;
+    sp.start = looped ? int64_t(s.loop_start) << 32 : 0;
+    sp.end = looped ? int64_t(uint64_t(s.loop_start) + s.loop_length) << 32 : int64_t(s.length) << 32;
+    sp.length = sp.end - sp.start;
+    return sp;
+}
+
+// Interpolates `frames` frames from pos on, adding them with per-frame gains
+// that start at gl, gr and grow by dl, dr; returns the position after them.
+int64_t mix_frames(const int16_t* data, int64_t pos, int64_t step, float* out, int32_t frames,
+                   float& gl, float& gr, float dl, float dr) {
+    for (int32_t i = 0; i < frames; ++i) {
+        uint32_t ip = uint32_t(uint64_t(pos) >> 32);
+        // t in [0, 1) from the top 31 bits of the fraction.
+        float t = float(int32_t(uint32_t(pos) >> 1)) * TWO_POW_MINUS_31;
+        int32_t a = data[ip];
+        int32_t b = data[ip + 1];
+        float s = float(a) + float(b - a) * t;
+        out[2 * i] += s * gl;
+        out[2 * i + 1] += s * gr;
+        gl += dl;
+        gr += dr;
+        pos += step;
+    }
+    return pos;
+}
+
+// The same without a ramp, two frames per pass.
+int64_t mix_frames_steady(const int16_t* data, int64_t pos, int64_t step, float* out,
+                          int32_t frames, float gl, float gr) {
+    int32_t i = 0;
+    for (; i + 1 < frames; i += 2) {
+        uint32_t ip0 = uint32_t(uint64_t(pos) >> 32);
+        float t0 = float(int32_t(uint32_t(pos) >> 1)) * TWO_POW_MINUS_31;
+        int64_t pos1 = pos + step;
+        uint32_t ip1 = uint32_t(uint64_t(pos1) >> 32);
+        float t1 = float(int32_t(uint32_t(pos1) >> 1)) * TWO_POW_MINUS_31;
+        int32_t a0 = data[ip0], b0 = data[ip0 + 1];
+        int32_t a1 = data[ip1], b1 = data[ip1 + 1];
+        float s0 = float(a0) + float(b0 - a0) * t0;
+        float s1 = float(a1) + float(b1 - a1) * t1;
+        out[2 * i] += s0 * gl;
+        out[2 * i + 1] += s0 * gr;
+        out[2 * i + 2] += s1 * gl;
+        out[2 * i + 3] += s1 * gr;
+        pos = pos1 + step;
+    }
+    if (i < frames) {
+        float l = gl, r = gr;
+        pos = mix_frames(data, pos, step, out + 2 * i, 1, l, r, 0.0f, 0.0f);
+    }
+    return pos;
+}
+
+// Decides the ramp for this segment (a running one continues while the gains
+// stay at its targets); true when one runs.
+bool update_ramp(const MixerContext& mixer, MixChannel& v) {
+    if (v.ramp_frames_left != 0 && v.gain_left == v.ramp_target_left &&
+        v.gain_right == v.ramp_target_right)
+        return true;
+    v.ramp_target_left = v.gain_left;
+    v.ramp_target_right = v.gain_right;
+    v.ramp_frames_left = 0;
+    int32_t dl = v.gain_left - (v.ramp_gain_left >> 8);
+    int32_t dr = v.gain_right - (v.ramp_gain_right >> 8);
+    v.ramp_delta_left = dl ? float(dl) * INV_255 * mixer.ramp_scale : 0.0f;
+    v.ramp_delta_right = dr ? float(dr) * INV_255 * mixer.ramp_scale : 0.0f;
+    if (dl || dr) v.ramp_frames_left = mixer.ramp_frames;
+    return v.ramp_frames_left != 0;
+}
+
+// At the boundary a segment ended on: wrap, reflect or stop. False when the
+// voice stopped.
+bool cross_boundary(MixChannel& v, const Span& sp, int64_t& pos) {
+    if (sp.forward_loop) {
+        if (pos >= sp.end) pos = sp.end - sp.length + (pos - sp.end) % sp.length;
+        return true;
+    }
+    if (sp.ping_pong) {
+        // Two reflections move the position by exactly twice the loop length, so
+        // whole rounds are taken off first; what is left needs at most two.
+        const int64_t round = 2 * sp.length;
+        if (v.direction != 2 && pos >= sp.end) pos -= (pos - sp.end) / round * round;
+        if (v.direction == 2 && pos <= sp.start) pos += (sp.start - pos) / round * round;
+        for (;;) {
+            if (v.direction != 2 && pos >= sp.end) {
+                pos = 2 * sp.end - pos - ONE_STEP;
+                v.direction = 2;
+            } else if (v.direction == 2 && pos <= sp.start) {
+                // Reaching the loop start exactly turns there: 2L - L - 2^-32 would
+                // read the sample before the loop (before the data when L is 0).
+                pos = 2 * sp.start - pos - ONE_STEP;
+                if (pos < sp.start) pos = sp.start;
+                v.direction = 1;
+            } else {
+                return true;
+            }
+        }
+    }
+    v.sample = nullptr;
+    pos = 0;
+    return false;
+}
+
+void mix_voice(const MixerContext& mixer, MixChannel& v, float* out, int32_t n) {
+    int64_t pos = int64_t((uint64_t(v.position) << 32) | v.position_fraction);
+    const int64_t step = int64_t((uint64_t(v.step) << 32) | v.step_fraction);
+    int32_t left = n;
+    while (left > 0) {
+        const Sample& s = *v.sample;
+        const Span sp = span_of(s);
+        const bool backward = v.direction == 2;
+        int64_t distance = backward ? pos - sp.start : sp.end - pos;
+        int32_t seg = left;
+        bool at_boundary = false;
+        if (distance <= 0) {
+            seg = 0;
+            at_boundary = true;
+        } else if (step > 0) {
+            uint64_t frames = (uint64_t(distance) + uint64_t(step) - 1) / uint64_t(step);
+            if (frames <= uint64_t(seg)) {
+                seg = int32_t(frames);
+                at_boundary = true;
+            }
+        }
+        const bool ramping = update_ramp(mixer, v);
+        bool cut_by_ramp = false;
+        if (ramping && v.ramp_frames_left < seg) {
+            seg = v.ramp_frames_left;
+            cut_by_ramp = true;
+        }
+        const int64_t signed_step = backward ? -step : step;
+        if (ramping) {
+            float gl = float(v.ramp_gain_left) / 256.0f / 255.0f;
+            float gr = float(v.ramp_gain_right) / 256.0f / 255.0f;
+            pos = mix_frames(s.data, pos, signed_step, out, seg, gl, gr, v.ramp_delta_left,
+                             v.ramp_delta_right);
+            v.ramp_gain_left = int32_t(std::lrint(gl * 255.0f * 256.0f));
+            v.ramp_gain_right = int32_t(std::lrint(gr * 255.0f * 256.0f));
+            v.ramp_frames_left -= seg;
+            if (v.ramp_frames_left == 0) {
+                v.ramp_delta_left = v.ramp_delta_right = 0.0f;
+                v.ramp_gain_left = v.gain_left * 256;
+                v.ramp_gain_right = v.gain_right * 256;
+            }
+        } else if (v.gain_left == 0 && v.gain_right == 0) {
+            // A silent voice adds only zeros: it just moves on.
+            pos += signed_step * seg;
+        } else {
+            pos = mix_frames_steady(s.data, pos, signed_step, out, seg, float(v.gain_left) / 255.0f,
+                                    float(v.gain_right) / 255.0f);
+        }
+        out += 2 * seg;
+        left -= seg;
+        if (cut_by_ramp) continue;
+        if (!at_boundary) break;
+        if (!cross_boundary(v, sp, pos)) break;
+    }
+    v.position = uint32_t(uint64_t(pos) >> 32);
+    v.position_fraction = uint32_t(uint64_t(pos));
+}
+
+}  // namespace
+
+void mixer_init(MixerContext& mixer, int32_t rate) {
+    for (int32_t k = 0; k < VOICE_COUNT; ++k) {
+        mixer.voices[k] = MixChannel();
+        mixer.voices[k].index = k;
+        mixer.voices[k].step = 1;
+    }
+    mixer.rate = rate;
+    mixer.ramp_frames = rate * 128 / 44100;
+    if (mixer.ramp_frames < 1) mixer.ramp_frames = 1;
+    mixer.ramp_scale = 1.0f / float(mixer.ramp_frames);
+}
+
+void mix_voices(MixerContext& mixer, float* out, int32_t n) {
+    if (n <= 0) return;
+    for (int32_t k = 0; k < MIXED_VOICES; ++k)
+        if (mixer.voices[k].sample) mix_voice(mixer, mixer.voices[k], out, n);
+}
+
+void convert_to_pcm16(int16_t* destination, const float* source, int32_t n) {
+    if (n <= 0 || !destination || !source) return;
+    for (int32_t i = 0; i < 2 * n; ++i) {
+        float x = source[i];
+        if (x >= 32767.0f) destination[i] = 32767;
+        else if (x <= -32768.0f) destination[i] = -32768;
+        else destination[i] = int16_t(std::lrint(x));
+    }
+}
