@@ -81,7 +81,7 @@ bool demo_frame(Demo& demo) {
     DemoState& s = demo.state;
     if (demo.presenter.quit_requested) return false;
     s.time_ms = clock_elapsed(s.clock_start);
-    run_timeline(s, demo);
+    run_timeline(s, s.final_picture, *demo.tracer);
     if (s.time_ms > DEMO_END_MS) return false;
     present_scaled(demo.presenter, s.scaled, s.screen);
     return true;

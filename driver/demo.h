@@ -50,6 +50,7 @@ struct Demo {
     Module* music;                 // null when the music did not start
     AudioOutput* audio;            // the mixing thread's world
     const char* song_path;         // a module file to play instead of SONG 120, or null
+    bool without_music;            // tools that render the music apart skip the device
 };
 
 // Clears the frame and draws the bar of `step` around row y; steps above 15 do

@@ -41,8 +41,8 @@ void release_particles(Demo& demo);
 void start_music(Demo& demo);
 void stop_music(Demo& demo);
 
-// The timeline: renders demo.state.time_ms into screen.
-void run_timeline(DemoState& state, Demo& demo);
+// The timeline: renders the frame for state.time_ms into screen.
+void run_timeline(DemoState& state, const uint32_t* final_picture, TracerContext& tracer);
 
 // Bar step n and a present, or a bare present without a new bar (step 0).
 void loading_step(Demo& demo, uint32_t step);

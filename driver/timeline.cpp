@@ -1,4 +1,136 @@
-// The timeline of the show. Not built yet: every time leaves screen untouched.
-#include "driver/steps.h"
+// The timeline: ten segments of open intervals in milliseconds, each rendering
+// one scene and laying the 2D layer over it. Derived values use the
+// single-precision constants in double arithmetic and are rounded to float where
+// they are handed on; times between segments touch nothing.
+#include <cmath>
+#include <cstring>
 
-void run_timeline(DemoState&, Demo&) {}
+#include "common/types.h"
+#include "driver/steps.h"
+#include "fx2d/fx2d.h"
+#include "raytracer/raytracer.h"
+
+namespace {
+
+// The single-precision constants, widened exactly.
+constexpr double MS = double(0.001f);
+constexpr double QUARTER = double(0.25f);
+constexpr double BASE_OFFSET = double(0.785398f);
+constexpr double ROLL_RATE = double(-0.175f);
+constexpr double FADE_STEP = double(0.09090909f);
+constexpr double PARTICLE_GROWTH = double(7.5000005f);   // bit pattern 0x40F00001
+constexpr double PARTICLE_SWING = double(0.75f);
+
+void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
+
+struct Times {
+    uint32_t t;
+    double a;     // base angle in radians
+};
+
+void title_sphere(DemoState& s, TracerContext& tracer, const Times& now) {
+    clear(s.screen, FRAME_PIXELS);
+    set_rotation(*s.scenes[6]->objects[0], 0.0f, float(now.a), 0.0f);
+    render_scene(tracer, s.work, *s.scenes[6], int32_t(now.t));
+    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
+    for (int i = 0; i < 3; ++i) radial_smear(s.work, 160, 120, 5);
+    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
+    add_frame(s.screen, s.work);
+}
+
+void straight_render(DemoState& s, TracerContext& tracer, int slot, uint32_t time) {
+    clear(s.screen, FRAME_PIXELS);
+    render_scene(tracer, s.screen, *s.scenes[slot], int32_t(time));
+}
+
+// Segments 3 to 7: one credit picture over its blurred scene.
+void credit(DemoState& s, TracerContext& tracer, const Times& now, int slot) {
+    const float a = float(now.a);
+    const float a2 = float(2.0 * now.a);   // doubled before the rounding
+    Scene& scene = *s.scenes[slot];
+    switch (slot) {
+    case 0:
+        set_rotation(*scene.objects[0], a, a2, a);
+        set_rotation(*scene.objects[1], a, a2, a);
+        break;
+    case 1:
+        set_rotation(*scene.objects[0], a2, a2, a2);
+        break;
+    case 2: {
+        set_rotation(*scene.objects[0], a, a, a);
+        SceneObject& hole = *scene.objects[0]->sub_object;
+        set_rotation(hole, a, a, a);
+        hole.radius = 35.0f + 12.0f * std::sin(a);
+        hole.radius_sq = hole.radius * hole.radius;
+        hole.inv_radius = 1.0f / hole.radius;
+        break;
+    }
+    case 3:
+        set_rotation(*scene.objects[0], 0.0f, a2, 0.0f);
+        set_rotation(*scene.objects[1], a, a, a);
+        break;
+    case 4:
+        set_rotation(*scene.objects[0], a2, a2, 0.0f);
+        break;
+    }
+    clear(s.screen, FRAME_PIXELS);
+    render_scene(tracer, s.work, scene, int32_t(now.t));
+    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
+    add_frame(s.screen, s.work);
+    add_picture(s.screen, s.pictures[slot]);
+}
+
+// Segment 9: the camera flies and rolls while the greeting pages zoom past.
+void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
+    const double sec = double(now.t - 79000u) * MS;
+    const double q = sec * QUARTER;
+    clear(s.greeting_scratch, PAGE_PIXELS);
+    clear(s.screen, FRAME_PIXELS);
+    Camera& camera = *s.scenes[5]->camera;
+    camera.angles[2] = float(sec * ROLL_RATE);
+    camera.position.z = float(-75.0 - sec * QUARTER);
+    render_scene(tracer, s.work, *s.scenes[5], int32_t(now.t));
+    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
+    add_frame(s.screen, s.work);
+    for (int k = 4; k >= 0; --k) {
+        const double angle = sec * (0.5 + 0.125 * k);
+        double zoom = 3.0 + 2.0 * k - q;
+        if (!(zoom > 0.0)) zoom = 0.0;
+        rotate_add(s.greeting_scratch, s.greeting_pages[k], float(angle), float(zoom));
+        const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
+        fade_page(s.greeting_scratch, fade * 0x010101u);
+    }
+    add_page_window(s.screen, s.greeting_scratch);
+}
+
+// Segment 10: the intro text as particles, then the closing picture.
+void finale(DemoState& s, const uint32_t* final_picture, const Times& now) {
+    const double sec = double(now.t - 124000u) * MS;
+    clear(s.screen, FRAME_PIXELS);
+    const float r = float(sec * PARTICLE_GROWTH + 10.0);
+    if (r < 179.0f) {
+        const float amount = r * std::sin(float(PARTICLE_SWING * sec));
+        move_particles(*s.text_particles, amount);
+        draw_particles(s.screen, s.text_particles->sprite, *s.text_particles);
+    } else {
+        std::memcpy(s.screen, final_picture, FRAME_PIXELS * sizeof(uint32_t));
+    }
+}
+
+}  // namespace
+
+void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tracer) {
+    const uint32_t t = s.time_ms;
+    const Times now = {t, double(t) * MS * QUARTER - BASE_OFFSET};
+    auto inside = [t](uint32_t a, uint32_t b) { return a < t && t < b; };
+    if (inside(0, 8000)) title_sphere(s, tracer, now);
+    else if (inside(8000, 29000)) straight_render(s, tracer, 7, t - 8000);
+    else if (inside(29000, 34000)) credit(s, tracer, now, 0);
+    else if (inside(34000, 39000)) credit(s, tracer, now, 1);
+    else if (inside(39000, 44000)) credit(s, tracer, now, 2);
+    else if (inside(44000, 49000)) credit(s, tracer, now, 3);
+    else if (inside(49000, 54000)) credit(s, tracer, now, 4);
+    else if (inside(54000, 79000)) straight_render(s, tracer, 8, t - 54000);
+    else if (inside(79000, 124000)) greetings(s, tracer, now);
+    else if (inside(124000, 180000)) finale(s, final_picture, now);
+}

@@ -61,6 +61,7 @@ bool tool_startup(Demo& demo) {
     demo.settings.width = 320;
     demo.settings.height = 240;
     demo.settings.windowed = true;
+    demo.without_music = true;
     return demo_startup(demo);
 }
 
