@@ -1,0 +1,298 @@
+// The whole-frame filters and blends of the 2D layer. The lane-word loops are
+// checked against plain per-channel versions written straight from the
+// definitions, on random images, besides the fixed cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "common/types.h"
+#include "fx2d/channels.h"
+#include "fx2d/fx2d.h"
+
+namespace {
+
+using Image = std::vector<uint32_t>;
+
+uint32_t channel(uint32_t pixel, int k) { return (pixel >> (8 * k)) & 0xFF; }
+
+uint32_t per_channel(uint32_t a, uint32_t b, uint32_t (*op)(uint32_t, uint32_t)) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) out |= op(channel(a, k), channel(b, k)) << (8 * k);
+    return out;
+}
+uint32_t plain_add(uint32_t a, uint32_t b) {
+    return per_channel(a, b, [](uint32_t x, uint32_t y) { return x + y > 255 ? 255 : x + y; });
+}
+uint32_t plain_sub(uint32_t a, uint32_t b) {
+    return per_channel(a, b, [](uint32_t x, uint32_t y) { return x > y ? x - y : 0; });
+}
+
+// Blue, green and red of floor(mean of four) lose `decay`, clamped at 0; the top
+// byte keeps the mean.
+uint32_t plain_mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t decay) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint32_t mean = (channel(a, k) + channel(b, k) + channel(c, k) + channel(d, k)) / 4;
+        if (k < 3) mean = mean > decay ? mean - decay : 0;
+        out |= mean << (8 * k);
+    }
+    return out;
+}
+
+Image random_image(size_t pixels, uint32_t seed, bool with_top_byte) {
+    std::mt19937 rng(seed);
+    Image image(pixels);
+    for (uint32_t& p : image) {
+        p = rng();
+        if (!with_top_byte) p &= 0xFFFFFF;
+        // Plenty of saturated and empty channels, where the lane tricks break.
+        if (rng() % 4 == 0) p |= 0xFF00FF;
+        if (rng() % 4 == 0) p &= 0xFF00FF00;
+    }
+    return image;
+}
+
+// The blur walk as defined, one pixel at a time; the first q's upper neighbour
+// (one before the image) is taken as pixel 0.
+void plain_blur_decay(Image& p, int32_t w, int32_t h) {
+    for (int32_t i = w; i < (h - 1) * w; i += 2) {
+        const uint32_t up_q = i - w - 1 < 0 ? p[0] : p[i - w - 1];
+        const uint32_t np = plain_mean4(p[i - w], p[i + w], p[i - 1], p[i + 1], 1);
+        const uint32_t nq = plain_mean4(up_q, p[i + w + 1], p[i], p[i + 2], 1);
+        p[i] = np;
+        p[i + 1] = nq;
+    }
+    for (int32_t x = 0; x < w; ++x) p[x] = p[(h - 1) * w + x] = 0;
+}
+
+void plain_blur_font(Image& p) {
+    const int32_t w = FONT_WIDTH;
+    for (int32_t i = w; i < (FONT_HEIGHT - 1) * w; i += 2) {
+        const uint32_t np = plain_mean4(p[i - w], p[i + w], p[i - 1], p[i + 1], 0);
+        const uint32_t nq = plain_mean4(p[i - w], p[i + w], p[i], p[i + 2], 0);
+        p[i] = np;
+        p[i + 1] = nq;
+    }
+}
+
+int32_t floor_div(int32_t a, int32_t shift) {
+    return int32_t(std::floor(double(a) / double(1 << shift)));
+}
+
+void plain_radial_smear(Image& p, int32_t cx, int32_t cy, int32_t shift) {
+    for (int32_t i = 0; i < 239; ++i)
+        for (int32_t x = 0; x < 320; ++x) {
+            const int32_t sr = i - floor_div(i - cy, shift);
+            const int32_t sx = x - floor_div(x - cx, shift);
+            const uint32_t a = p[sr * 320 + sx], b = p[(i + 1) * 320 + x];
+            uint32_t out = 0;
+            for (int k = 0; k < 3; ++k) out |= (channel(a, k) / 2 + channel(b, k) / 2) << (8 * k);
+            p[(i + 1) * 320 + x] = out;
+        }
+}
+
+// The rotation with the source position multiplied out per pixel.
+void plain_rotate_add(Image& dst, const Image& src, float angle, float zoom) {
+    if (!(zoom < 5.0f) || !(zoom > 0.0f)) return;
+    const float s = float(std::sin(double(angle)));
+    const double c = std::cos(double(angle));
+    const int32_t u0 = int32_t(std::nearbyint((256 - zoom * (c - s) * 256) * 65536));
+    const int32_t v0 = int32_t(std::nearbyint((256 - zoom * (c + s) * 256) * 65536));
+    const int32_t dc = int32_t(std::nearbyint(zoom * c * 65536));
+    const int32_t ds = int32_t(std::nearbyint(zoom * s * 65536.0f));
+    for (int64_t y = 0; y < 512; ++y)
+        for (int64_t x = 0; x < 512; ++x) {
+            const int32_t u = int32_t(uint32_t(int64_t(u0) + x * dc - y * ds));
+            const int32_t v = int32_t(uint32_t(int64_t(v0) + x * ds + y * dc));
+            const int32_t sx = u >> 16, sy = v >> 16;
+            if (sx >= 0 && sx < 512 && sy >= 0 && sy < 512)
+                dst[y * 512 + x] = plain_add(dst[y * 512 + x], src[sy * 512 + sx]);
+        }
+}
+
+}  // namespace
+
+TEST(Fx2dLanes, SaturatingAddAndSubtractMatchPerChannelForEveryBytePair) {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b) {
+            // The pair sits in a different byte of each half, next to neighbours
+            // that would show a carry or borrow leaking across lanes.
+            const uint32_t pa = (a << 8) | (a << 24) | 0x00FF0000u, pb = (b << 8) | (b << 24) | 1;
+            const uint64_t wa = fx2d::pair(pa, a), wb = fx2d::pair(pb, b);
+            const uint64_t sum = fx2d::add_saturate(wa, wb), diff = fx2d::subtract_saturate(wa, wb);
+            ASSERT_EQ(uint32_t(sum), plain_add(pa, pb)) << a << " + " << b;
+            ASSERT_EQ(uint32_t(sum >> 32), plain_add(a, b)) << a << " + " << b;
+            ASSERT_EQ(uint32_t(diff), plain_sub(pa, pb)) << a << " - " << b;
+            ASSERT_EQ(uint32_t(diff >> 32), plain_sub(a, b)) << a << " - " << b;
+        }
+}
+
+TEST(Fx2dBlurDecay, WhiteFrameShowsTheInPlaceWalk) {
+    Image frame(FRAME_PIXELS, 0xFFFFFF);
+    blur_decay(frame.data(), 320, 240);
+    for (int x = 0; x < 320; ++x) {
+        EXPECT_EQ(frame[x], 0u) << x;
+        EXPECT_EQ(frame[239 * 320 + x], 0u) << x;
+    }
+    const uint32_t row1[5] = {0xFEFEFE, 0xFEFEFE, 0xFDFDFD, 0xFEFEFE, 0xFDFDFD};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(frame[320 + x], row1[x]) << "x = " << x;
+    EXPECT_EQ(frame[120 * 320 + 160], 0xFDFDFDu);
+}
+
+TEST(Fx2dBlurDecay, BlackFrameStaysBlack) {
+    Image frame(FRAME_PIXELS, 0);
+    blur_decay(frame.data(), 320, 240);
+    for (uint32_t p : frame) ASSERT_EQ(p, 0u);
+}
+
+TEST(Fx2dBlurDecay, MatchesPerChannelWalkOnRandomFrames) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        Image fast = random_image(FRAME_PIXELS, seed, seed % 2 == 0), plain = fast;
+        blur_decay(fast.data(), 320, 240);
+        plain_blur_decay(plain, 320, 240);
+        ASSERT_EQ(fast, plain) << "seed " << seed;
+    }
+}
+
+TEST(Fx2dBlurFont, MatchesPerChannelWalkAndKeepsEdgeRows) {
+    Image fast = random_image(FONT_PIXELS, 7, true), plain = fast;
+    const Image before = fast;
+    blur_font(fast.data());
+    plain_blur_font(plain);
+    ASSERT_EQ(fast, plain);
+    for (int x = 0; x < 512; ++x) {
+        EXPECT_EQ(fast[x], before[x]);
+        EXPECT_EQ(fast[255 * 512 + x], before[255 * 512 + x]);
+    }
+}
+
+TEST(Fx2dAddFrame, SaturatesEachByte) {
+    struct Case {
+        uint32_t destination, source, expected;
+    };
+    const Case cases[] = {
+        {0x808080, 0x808080, 0xFFFFFF},
+        {0x000001, 0x0000FF, 0x0000FF},
+        {0x01FF7F, 0x010101, 0x02FF80},
+        {0xFF000000, 0x01000000, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        Image destination(FRAME_PIXELS, c.destination), source(FRAME_PIXELS, c.source);
+        Image picture = destination;
+        add_frame(destination.data(), source.data());
+        add_picture(picture.data(), source.data());
+        EXPECT_EQ(destination[0], c.expected);
+        EXPECT_EQ(destination[FRAME_PIXELS - 1], c.expected);
+        EXPECT_EQ(picture, destination);
+    }
+}
+
+TEST(Fx2dAddFrame, FrameAndPictureMatchPerChannelOnRandomFrames) {
+    const Image source = random_image(FRAME_PIXELS, 11, true);
+    Image frame = random_image(FRAME_PIXELS, 12, true), picture = frame, plain = frame;
+    add_frame(frame.data(), source.data());
+    add_picture(picture.data(), source.data());
+    for (int i = 0; i < FRAME_PIXELS; ++i) plain[i] = plain_add(plain[i], source[i]);
+    EXPECT_EQ(frame, plain);
+    EXPECT_EQ(picture, plain);
+}
+
+TEST(Fx2dFadePage, MatchesPerChannelOnRandomPage) {
+    for (uint32_t value : {0x000000u, 0x171717u, 0xFFFFFFu, 0x01020304u}) {
+        Image fast = random_image(PAGE_PIXELS, value, true), plain = fast;
+        fade_page(fast.data(), value);
+        for (uint32_t& p : plain) p = plain_sub(p, value);
+        ASSERT_EQ(fast, plain) << std::hex << value;
+    }
+}
+
+TEST(Fx2dAddPageWindow, AddsTheCentralWindow) {
+    const Image page = random_image(PAGE_PIXELS, 21, false);
+    Image fast = random_image(FRAME_PIXELS, 22, false), plain = fast;
+    add_page_window(fast.data(), page.data());
+    for (int r = 0; r < 240; ++r)
+        for (int c = 0; c < 320; ++c)
+            plain[r * 320 + c] = plain_add(plain[r * 320 + c], page[(136 + r) * 512 + 96 + c]);
+    EXPECT_EQ(fast, plain);
+}
+
+TEST(Fx2dRadialSmear, AveragesWithThePixelTowardsTheCentre) {
+    // Only the named source pixels are lit: pixel (160, 121) takes half of
+    // (160, 120), pixel (0, 1) half of (5, 4).
+    Image frame(FRAME_PIXELS, 0);
+    frame[120 * 320 + 160] = 0x808080;
+    frame[4 * 320 + 5] = 0x402010;
+    radial_smear(frame.data(), 160, 120, 5);
+    EXPECT_EQ(frame[121 * 320 + 160], 0x404040u);
+    EXPECT_EQ(frame[1 * 320 + 0], 0x201008u);
+    // Row 0 is never written.
+    Image white(FRAME_PIXELS, 0xFFFFFFFF);
+    radial_smear(white.data(), 160, 120, 5);
+    EXPECT_EQ(white[5], 0xFFFFFFFFu);
+    EXPECT_EQ(white[320 + 5], 0xFEFEFEu);
+}
+
+TEST(Fx2dRadialSmear, MatchesPerChannelInPlaceOnRandomFrames) {
+    struct Case {
+        int32_t cx, cy, shift;
+    };
+    for (const Case& c : {Case{160, 120, 5}, Case{0, 0, 1}, Case{319, 239, 3}, Case{40, 200, 2}}) {
+        Image fast = random_image(FRAME_PIXELS, uint32_t(c.cx + c.shift), true), plain = fast;
+        radial_smear(fast.data(), c.cx, c.cy, c.shift);
+        plain_radial_smear(plain, c.cx, c.cy, c.shift);
+        ASSERT_EQ(fast, plain) << c.cx << "," << c.cy << " >> " << c.shift;
+    }
+}
+
+TEST(Fx2dRotateAdd, ZoomOneAngleZeroAddsPixelForPixel) {
+    const Image source = random_image(PAGE_PIXELS, 31, false);
+    Image destination = random_image(PAGE_PIXELS, 32, false), expected = destination;
+    rotate_add(destination.data(), source.data(), 0.0f, 1.0f);
+    for (int i = 0; i < PAGE_PIXELS; ++i) expected[i] = plain_add(expected[i], source[i]);
+    EXPECT_EQ(destination, expected);
+}
+
+TEST(Fx2dRotateAdd, OutsideTheZoomRangeAddsNothing) {
+    const Image source(PAGE_PIXELS, 0xFFFFFF);
+    for (float zoom : {5.0f, 0.0f, -1.0f, 7.5f, std::nanf("")}) {
+        Image destination(PAGE_PIXELS, 0x123456);
+        rotate_add(destination.data(), source.data(), 0.3f, zoom);
+        EXPECT_EQ(destination, Image(PAGE_PIXELS, 0x123456)) << zoom;
+    }
+}
+
+TEST(Fx2dRotateAdd, MatchesMultipliedOutPositions) {
+    const Image source = random_image(PAGE_PIXELS, 41, false);
+    struct Case {
+        float angle, zoom;
+    };
+    for (const Case& c : {Case{0.7f, 0.25f}, Case{-2.0f, 4.99f}, Case{1.570796f, 1.0f},
+                          Case{11.3f, 3.0f}}) {
+        Image fast = random_image(PAGE_PIXELS, 42, false), plain = fast;
+        rotate_add(fast.data(), source.data(), c.angle, c.zoom);
+        plain_rotate_add(plain, source, c.angle, c.zoom);
+        ASSERT_EQ(fast, plain) << c.angle << " " << c.zoom;
+    }
+}
+
+TEST(Fx2dRotateAdd, QuarterTurnMovesARowIntoAColumn) {
+    // Source pixel (300, 256), right of the centre, shows above it after a turn
+    // by just under pi/2. Exactly, destination (256, 212) would map onto it;
+    // the rounded 16.16 start puts every source position a few 1/65536 short
+    // of whole pixels, so it is destination (257, 211) that reads it.
+    Image source(PAGE_PIXELS, 0);
+    source[256 * 512 + 300] = 0x00FF00;
+    Image destination(PAGE_PIXELS, 0);
+    rotate_add(destination.data(), source.data(), 1.570796f, 1.0f);
+    int lit = 0;
+    for (int i = 0; i < PAGE_PIXELS; ++i)
+        if (destination[i]) {
+            ++lit;
+            EXPECT_EQ(i % 512, 257);
+            EXPECT_EQ(i / 512, 211);
+        }
+    EXPECT_EQ(lit, 1);
+}
