@@ -9,12 +9,23 @@
 // Channel by channel saturating add of the low three bytes of value; bits
 // above bit 23 are dropped, so 256 << c adds 1 to the channel above c.
 inline void add_texel(uint32_t& texel, uint32_t value) {
-    uint32_t out = 0;
-    for (uint32_t shift = 0; shift < 24; shift += 8) {
-        uint32_t sum = ((texel >> shift) & 255u) + ((value >> shift) & 255u);
-        out |= (sum > 255u ? 255u : sum) << shift;
-    }
-    texel = out;
+    // Byte-wise add without carries between bytes, then every byte whose
+    // bit 7 carried out is set to 255.
+    const uint32_t a = texel & 0xFFFFFFu, b = value & 0xFFFFFFu;
+    const uint32_t low = (a & 0x7F7F7Fu) + (b & 0x7F7F7Fu);
+    const uint32_t sum = low ^ ((a ^ b) & 0x808080u);
+    const uint32_t carry = ((a & b) | ((a | b) & ~sum)) & 0x808080u;
+    texel = (sum | ((carry >> 7) * 0xFFu)) & 0xFFFFFFu;
+}
+
+// Round to nearest, ties to even, for |x| below 2^31: adding and taking
+// away 1.5 * 2^52 leaves x rounded in the default rounding mode (the same
+// integer std::nearbyint gives, without a library call in the texel loops).
+// Needs double arithmetic without excess precision (SSE2), which the build
+// guarantees; no value-changing optimisation may fold the two steps.
+inline int32_t round_even(double x) {
+    const double magic = 6755399441055744.0;
+    return int32_t((x + magic) - magic);
 }
 
 inline uint32_t channel_of(uint32_t texel, uint32_t shift) { return (texel >> shift) & 255u; }
@@ -26,6 +37,23 @@ void neighbour_indices(int32_t x, int32_t y, uint32_t out[9]);
 double texture_hash(const GeneratorContext& gen, int32_t x, int32_t y);
 // texture_hash weighted with its eight neighbours at distance corners.step.
 double smooth_hash(const GeneratorContext& gen, int32_t x, int32_t y);
+// The smooth hash from its centre hash and the eight neighbour hashes, in
+// the order sides (x, y+s), (x, y-s), (x+s, y), (x-s, y) and corners
+// (x+s, y+s), (x-s, y+s), (x+s, y-s), (x-s, y-s). Each of the two sums is
+// single-precision, added in this order.
+inline double combine_smooth(double centre, const double sides[4], const double corners[4]) {
+    float side_sum = float(sides[0]);
+    float corner_sum = float(corners[0]);
+    for (int k = 1; k < 4; ++k) {
+        side_sum += float(sides[k]);
+        corner_sum += float(corners[k]);
+    }
+    side_sum *= 0.125f;
+    corner_sum *= 0.0625f;
+    return centre * 0.25 + (double(corner_sum) + double(side_sum));
+}
+// round(min(value * amp, amp)).
+int32_t scale_hash_value(double value, float amp);
 int32_t scaled_hash(const GeneratorContext& gen, int32_t x, int32_t y, float amp);
 int32_t scaled_smooth_hash(const GeneratorContext& gen, int32_t x, int32_t y, float amp);
 
@@ -58,6 +86,22 @@ void op_blend(GeneratorContext& gen, const TextureOp& op);
 void op_scroll(GeneratorContext& gen, const TextureOp& op);
 void op_mask(GeneratorContext& gen, const TextureOp& op);
 void op_image(GeneratorContext& gen, const TextureOp& op);
+
+// OP_MODULATE on one channel value d by the factor channel c, rounded to
+// nearest with ties to even: for c >= 128 min(round(d * c / 128), 255), for
+// c < 128 round(d * c * K) with K the single-precision value nearest 1/127.
+// Both products are exact in double; the second never lies within 1e-6 of a
+// half (d * c / 127 is at least 1/254 away from one) and lies just below an
+// integer when d * c / 127 is one, so it rounds as d * c / 127 does. 127 and
+// 128 both leave d as it is.
+inline uint32_t modulate_channel(uint32_t d, uint32_t c) {
+    const uint32_t p = d * c;
+    if (c < 128) return (p + 63u) / 127u;
+    uint32_t q = p >> 7;
+    const uint32_t r = p & 127u;
+    if (r > 64u || (r == 64u && (q & 1u))) ++q;
+    return q > 255u ? 255u : q;
+}
 
 inline bool is_channel_name(int32_t channel) {
     return channel == 0 || channel == 8 || channel == 16;

@@ -16,38 +16,24 @@ double texture_hash(const GeneratorContext& gen, int32_t x, int32_t y) {
 double smooth_hash(const GeneratorContext& gen, int32_t x, int32_t y) {
     // Neighbour coordinates are not wrapped: the hash takes any integer, and
     // 32-bit wrapping keeps far corners well defined.
-    const int32_t s = int32_t(gen.corners.step);
-    auto at = [&](int32_t dx, int32_t dy) {
-        return float(texture_hash(gen, int32_t(uint32_t(x) + uint32_t(dx)),
-                                  int32_t(uint32_t(y) + uint32_t(dy))));
+    const uint32_t s = gen.corners.step;
+    auto at = [&](uint32_t dx, uint32_t dy) {
+        return texture_hash(gen, int32_t(uint32_t(x) + dx), int32_t(uint32_t(y) + dy));
     };
-    // Both sums are single-precision, added in this order.
-    float sides = at(0, s);
-    sides += at(0, -s);
-    sides += at(s, 0);
-    sides += at(-s, 0);
-    sides *= 0.125f;
-    float corners = at(s, s);
-    corners += at(-s, s);
-    corners += at(s, -s);
-    corners += at(-s, -s);
-    corners *= 0.0625f;
-    return texture_hash(gen, x, y) * 0.25 + (double(corners) + double(sides));
+    const double sides[4] = {at(0, s), at(0, 0u - s), at(s, 0), at(0u - s, 0)};
+    const double corners[4] = {at(s, s), at(0u - s, s), at(s, 0u - s), at(0u - s, 0u - s)};
+    return combine_smooth(texture_hash(gen, x, y), sides, corners);
 }
 
-namespace {
-
-int32_t scale_clamped(double value, float amp) {
-    double scaled = value * double(amp);
-    return int32_t(std::nearbyint(scaled < double(amp) ? scaled : double(amp)));
+int32_t scale_hash_value(double value, float amp) {
+    const double scaled = value * double(amp);
+    return round_even(scaled < double(amp) ? scaled : double(amp));
 }
-
-}  // namespace
 
 int32_t scaled_hash(const GeneratorContext& gen, int32_t x, int32_t y, float amp) {
-    return scale_clamped(texture_hash(gen, x, y), amp);
+    return scale_hash_value(texture_hash(gen, x, y), amp);
 }
 
 int32_t scaled_smooth_hash(const GeneratorContext& gen, int32_t x, int32_t y, float amp) {
-    return scale_clamped(smooth_hash(gen, x, y), amp);
+    return scale_hash_value(smooth_hash(gen, x, y), amp);
 }

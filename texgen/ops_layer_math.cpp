@@ -34,17 +34,16 @@ void op_modulate(GeneratorContext& gen, const TextureOp& op) {
     if (!is_channel_name(op.channel)) return;
     const uint32_t* src = gen.work_layers[op.src_layer];
     uint32_t* dest = gen.work_layers[op.dest_layer];
+    // Every (factor, channel value) pair once, then a look-up per channel.
+    uint8_t product[256][256];
+    for (uint32_t c = 0; c < 256; ++c)
+        for (uint32_t d = 0; d < 256; ++d) product[c][d] = uint8_t(modulate_channel(d, c));
     for (int i = 0; i < TEXTURE_TEXELS; ++i) {
         // Read before dest is written: src may be dest.
-        const uint32_t c = channel_of(src[i], uint32_t(op.channel));
-        // 127 and 128 both leave the texel as it is: c / 128 above, c times
-        // the single-precision 1/127 below.
-        const double f = c >= 128 ? c * 0.0078125 : c * 0.007874015718698502;
-        const bool brighten = c >= 128;
-        dest[i] = per_channel(dest[i], [f, brighten](uint32_t d, uint32_t) {
-            const uint32_t v = uint32_t(std::nearbyint(double(d) * f));
-            return brighten ? saturate(v) : v;
-        });
+        const uint8_t* row = product[channel_of(src[i], uint32_t(op.channel))];
+        const uint32_t d = dest[i];
+        dest[i] = uint32_t(row[d & 255u]) | uint32_t(row[(d >> 8) & 255u]) << 8 |
+                  uint32_t(row[(d >> 16) & 255u]) << 16;
     }
 }
 

@@ -15,27 +15,71 @@ inline int32_t wrapped_distance(int32_t a, int32_t b) {
     return d > 128 ? 256 - d : d;
 }
 
+// Grid points lie every step texels; grid column i is x = i * step. A row of
+// raw hashes holds the columns -1 .. 256 / step (the neighbours of the first
+// and last points are not wrapped), at index i + 1.
+constexpr uint32_t RAW_ROW = 258;
+
+void raw_hash_row(const GeneratorContext& gen, int32_t row, double* out) {
+    const int32_t step = int32_t(gen.corners.step), columns = 256 / step;
+    for (int32_t i = -1; i <= columns; ++i)
+        out[i + 1] = texture_hash(gen, int32_t(uint32_t(i) * uint32_t(step)),
+                                  int32_t(uint32_t(row) * uint32_t(step)));
+}
+
+// scaled_smooth_hash << channel at every grid point of a row, from the raw
+// hashes of the rows above, at and below it; the wrapped column 0 is
+// repeated at the end.
+void smooth_row(const GeneratorContext& gen, const double* above, const double* at,
+                const double* below, float amp, uint32_t channel, uint32_t* out) {
+    const uint32_t columns = 256u / gen.corners.step;
+    for (uint32_t i = 1; i <= columns; ++i) {
+        const double sides[4] = {below[i], above[i], at[i + 1], at[i - 1]};
+        const double corners[4] = {below[i + 1], below[i - 1], above[i + 1], above[i - 1]};
+        out[i - 1] = uint32_t(scale_hash_value(combine_smooth(at[i], sides, corners), amp))
+                     << channel;
+    }
+    out[columns] = out[0];
+}
+
 // The four corners of every step x step block of the tile, each a scaled
 // smooth hash at the block's corners; the right and bottom neighbours of the
-// last blocks are the first ones, so the result tiles.
+// last blocks are the first ones, so the result tiles. Every grid point is
+// hashed once (the same values smooth_hash gives) and shared by the four
+// blocks that meet there.
 void add_block_noise(GeneratorContext& gen, uint32_t* layer, uint32_t shift, float amp,
                      uint32_t channel) {
     BlockCorners& b = gen.corners;
     b.shift = shift;
     b.step = 1u << shift;
-    for (uint32_t y = 0; y < 256; y += b.step) {
-        for (uint32_t x = 0; x < 256; x += b.step) {
-            const int32_t x1 = int32_t(x), y1 = int32_t(y);
-            const int32_t x2 = x + b.step > 255 ? 0 : int32_t(x + b.step);
-            const int32_t y2 = y + b.step > 255 ? 0 : int32_t(y + b.step);
-            b.top_left = uint32_t(scaled_smooth_hash(gen, x1, y1, amp)) << channel;
-            b.bottom_left = uint32_t(scaled_smooth_hash(gen, x1, y2, amp)) << channel;
-            b.top_right = uint32_t(scaled_smooth_hash(gen, x2, y1, amp)) << channel;
-            b.bottom_right = uint32_t(scaled_smooth_hash(gen, x2, y2, amp)) << channel;
-            b.x = x;
-            b.y = y;
+    const int32_t rows = int32_t(256u / b.step);
+    double raw[3][RAW_ROW];   // raw hash rows r - 1, r, r + 1, in turn
+    uint32_t first[257], top[257], bottom[257];
+    raw_hash_row(gen, -1, raw[0]);
+    raw_hash_row(gen, 0, raw[1]);
+    raw_hash_row(gen, 1, raw[2]);
+    smooth_row(gen, raw[0], raw[1], raw[2], amp, channel, first);
+    const uint32_t* upper = first;
+    for (int32_t r = 0; r < rows; ++r) {
+        // Grid row r + 1, or row 0 again below the last row.
+        uint32_t* lower = (r & 1) ? top : bottom;
+        if (r + 1 < rows) {
+            raw_hash_row(gen, r + 2, raw[(r + 3) % 3]);
+            smooth_row(gen, raw[(r + 1) % 3], raw[(r + 2) % 3], raw[(r + 3) % 3], amp, channel,
+                       lower);
+        } else {
+            lower = first;
+        }
+        for (int32_t i = 0; i < rows; ++i) {
+            b.top_left = upper[i];
+            b.bottom_left = lower[i];
+            b.top_right = upper[i + 1];
+            b.bottom_right = lower[i + 1];
+            b.x = uint32_t(i) * b.step;
+            b.y = uint32_t(r) * b.step;
             fill_block(gen, layer);
         }
+        upper = lower;
     }
 }
 
@@ -50,7 +94,7 @@ void add_distance_field(uint32_t* layer, const float* distance, float min, float
     for (int i = 0; i < TEXTURE_TEXELS; ++i) {
         double v = (double(distance[i]) - double(min)) * double(scale);
         if (invert) v = 1.0 - v;
-        add_texel(layer[i], uint32_t(int32_t(std::nearbyint(v * 255.0))) << shift);
+        add_texel(layer[i], uint32_t(round_even(v * 255.0)) << shift);
     }
 }
 
@@ -62,25 +106,40 @@ void op_cells(GeneratorContext& gen, const TextureOp& op) {
     float* distance = alloc_array<float>(TEXTURE_TEXELS);
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t k = int32_t(i);
-        px[i] = int32_t(std::nearbyint(texture_hash(gen, k, int32_t(i + 6u)) * 255.0));
-        py[i] = int32_t(std::nearbyint(texture_hash(gen, int32_t(i + 7u), k) * 255.0));
+        px[i] = round_even(texture_hash(gen, k, int32_t(i + 6u)) * 255.0);
+        py[i] = round_even(texture_hash(gen, int32_t(i + 7u), k) * 255.0);
+    }
+    // Squared wrapped column distances of every point, so that a row is a
+    // running minimum over the points, texel by texel; the minimum does not
+    // depend on the order the points are tried in.
+    int32_t* column_sq = alloc_array<int32_t>(size_t(n) * 256);
+    for (uint32_t k = 0; k < n; ++k) {
+        for (int32_t x = 0; x < 256; ++x) {
+            const int32_t dx = wrapped_distance(px[k], x);
+            column_sq[size_t(k) * 256 + size_t(x)] = dx * dx;
+        }
     }
     float max = 0.0f, min = 2048.0f;
+    int32_t best[256];
     for (int32_t y = 0; y < 256; ++y) {
-        for (int32_t x = 0; x < 256; ++x) {
-            // No point at all leaves the start value 20,480,000.
-            int32_t best = 20480000;
-            for (uint32_t k = 0; k < n; ++k) {
-                const int32_t dx = wrapped_distance(px[k], x), dy = wrapped_distance(py[k], y);
-                const int32_t q = dx * dx + dy * dy;
-                if (q < best) best = q;
+        // No point at all leaves the start value 20,480,000.
+        for (int32_t& b : best) b = 20480000;
+        for (uint32_t k = 0; k < n; ++k) {
+            const int32_t dy = wrapped_distance(py[k], y), dy_sq = dy * dy;
+            const int32_t* dx_sq = column_sq + size_t(k) * 256;
+            for (int x = 0; x < 256; ++x) {
+                const int32_t q = dx_sq[x] + dy_sq;
+                best[x] = q < best[x] ? q : best[x];
             }
-            const float d = float(std::sqrt(double(best)));
+        }
+        for (int32_t x = 0; x < 256; ++x) {
+            const float d = float(std::sqrt(double(best[x])));
             distance[y * 256 + x] = d;
             if (d > max) max = d;
             if (d < min) min = d;
         }
     }
+    release_array(column_sq, size_t(n) * 256);
     add_distance_field(gen.work_layers[op.dest_layer], distance, min, max, op.param_b == 1,
                        channel_shift(op.channel));
     release_array(distance, TEXTURE_TEXELS);

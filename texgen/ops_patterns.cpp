@@ -31,13 +31,16 @@ void op_sine_plasma(GeneratorContext& gen, const TextureOp& op) {
     const float pi = 3.1415927f;
     const uint32_t channel = channel_shift(op.channel);
     uint32_t* layer = gen.work_layers[op.dest_layer];
+    // cy depends on the row alone.
+    double row_cos[256];
+    for (int32_t y = 0; y < 256; ++y) row_cos[y] = std::cos(double(y) * double(pi) / double(wy));
     for (int32_t x = 0; x < 256; ++x) {
         const float ax = float(double(x) * double(pi) / double(wx));
         const float sx = float(std::sin(double(ax)));
         for (int32_t y = 0; y < 256; ++y) {
-            const double cy = std::cos(double(y) * double(pi) / double(wy));
+            const double cy = row_cos[y];
             // 0..256; 256 carries into the channel above.
-            const int32_t v = 128 - int32_t(std::nearbyint(-64.0 * (cy + double(sx))));
+            const int32_t v = 128 - round_even(-64.0 * (cy + double(sx)));
             add_texel(layer[y * 256 + x], uint32_t(v) << channel);
         }
     }

@@ -16,32 +16,72 @@ namespace {
 // corners, so such a value counts as 0 rather than wrapping to 255.
 uint32_t pack_channel(int32_t value) { return value < 0 ? 0u : uint32_t(value >> 8) & 255u; }
 
+// fill_block for a block where one channel alone is not 0 in the corners:
+// the same walk, adding into that channel only.
+void fill_one_channel(uint32_t* layer, const BlockCorners& b, uint32_t at, int32_t left,
+                      int32_t right, int32_t left_step, int32_t right_step) {
+    // Locals, so that the stores into the layer cannot be taken to change
+    // the block's shape.
+    const uint32_t size = b.step, shift = b.shift, keep = ~(255u << at);
+    uint32_t* row = layer + b.y * TEXTURE_SIZE + b.x;
+    for (uint32_t i = 0; i < size; ++i, row += TEXTURE_SIZE) {
+        const int32_t step = (right - left) >> shift;
+        int32_t value = left;
+        for (uint32_t j = 0; j < size; ++j) {
+            const uint32_t t = row[j];
+            const uint32_t sum = ((t >> at) & 255u) + pack_channel(value);
+            row[j] = (t & keep) | (sum > 255u ? 255u : sum) << at;
+            value += step;
+        }
+        left += left_step;
+        right += right_step;
+    }
+}
+
 }  // namespace
 
 void fill_block(const GeneratorContext& gen, uint32_t* layer) {
     const BlockCorners& b = gen.corners;
     const uint32_t shift = b.shift;
+    // Channels whose four corners are all 0 stay 0 over the whole block; the
+    // noise operations fill one channel at a time, so only those that carry
+    // something are walked.
     int32_t left[3], right[3], left_step[3], right_step[3];
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t at = uint32_t(c) * 8u;
-        left[c] = int32_t(channel_of(b.top_left, at)) * 256;
-        right[c] = int32_t(channel_of(b.top_right, at)) * 256;
-        left_step[c] = (int32_t(channel_of(b.bottom_left, at)) * 256 - left[c]) >> shift;
-        right_step[c] = (int32_t(channel_of(b.bottom_right, at)) * 256 - right[c]) >> shift;
+    uint32_t at[3];
+    int active = 0;
+    for (uint32_t c = 0; c < 24; c += 8) {
+        const uint32_t tl = channel_of(b.top_left, c), tr = channel_of(b.top_right, c);
+        const uint32_t bl = channel_of(b.bottom_left, c), br = channel_of(b.bottom_right, c);
+        if ((tl | tr | bl | br) == 0) continue;
+        at[active] = c;
+        left[active] = int32_t(tl) * 256;
+        right[active] = int32_t(tr) * 256;
+        left_step[active] = (int32_t(bl) * 256 - left[active]) >> shift;
+        right_step[active] = (int32_t(br) * 256 - right[active]) >> shift;
+        ++active;
     }
-    for (uint32_t i = 0; i < b.step; ++i) {
+    if (active == 0) return;   // adds 0 everywhere
+    if (active == 1) {
+        fill_one_channel(layer, b, at[0], left[0], right[0], left_step[0], right_step[0]);
+        return;
+    }
+    const uint32_t size = b.step;
+    uint32_t* row = layer + b.y * TEXTURE_SIZE + b.x;
+    for (uint32_t i = 0; i < size; ++i, row += TEXTURE_SIZE) {
         int32_t value[3], step[3];
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < active; ++c) {
             step[c] = (right[c] - left[c]) >> shift;
             value[c] = left[c];
         }
-        uint32_t* row = layer + (b.y + i) * TEXTURE_SIZE + b.x;
-        for (uint32_t j = 0; j < b.step; ++j) {
-            add_texel(row[j], pack_channel(value[2]) << 16 | pack_channel(value[1]) << 8 |
-                                  pack_channel(value[0]));
-            for (int c = 0; c < 3; ++c) value[c] += step[c];
+        for (uint32_t j = 0; j < size; ++j) {
+            uint32_t packed = 0;
+            for (int c = 0; c < active; ++c) {
+                packed |= pack_channel(value[c]) << at[c];
+                value[c] += step[c];
+            }
+            add_texel(row[j], packed);
         }
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < active; ++c) {
             left[c] += left_step[c];
             right[c] += right_step[c];
         }
