@@ -1,0 +1,131 @@
+// The timeline over a real start-up on the offline backend: segment bounds,
+// the derived angles, the greeting page windows and the closing switch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "common/types.h"
+#include "driver/demo.h"
+#include "driver/steps.h"
+#include "fx2d/fx2d.h"
+#include "platform/offline/offline.h"
+#include "raytracer/raytracer.h"
+
+namespace {
+
+class TimelineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        offline_reset();
+        offline_set_quiet(true);
+        platform_select(offline_backend());
+        demo = new Demo();
+        demo->settings.windowed = true;
+        demo->without_music = true;
+        ASSERT_TRUE(demo_startup(*demo));
+    }
+    static void TearDownTestSuite() {
+        demo_shutdown(*demo);
+        delete demo;
+        offline_reset();
+    }
+    static void render(uint32_t t) {
+        demo->state.time_ms = t;
+        run_timeline(demo->state, demo->state.final_picture, *demo->tracer);
+    }
+    static std::vector<uint32_t> screen() {
+        return std::vector<uint32_t>(demo->state.screen, demo->state.screen + FRAME_PIXELS);
+    }
+    static Demo* demo;
+};
+Demo* TimelineTest::demo = nullptr;
+
+// A time on a bound, or past the last segment, touches no buffer at all.
+TEST_F(TimelineTest, BoundsAndLateTimesLeaveEverythingAsItWas) {
+    const uint32_t times[] = {0,     8000,  29000,  34000,  39000,  44000,
+                              49000, 54000, 79000, 124000, 180000, 0xFFFFFFFFu};
+    for (uint32_t t : times) {
+        std::fill(demo->state.screen, demo->state.screen + FRAME_PIXELS, 0x0A0B0Cu);
+        std::fill(demo->state.work, demo->state.work + FRAME_PIXELS, 0x010203u);
+        render(t);
+        EXPECT_EQ(screen(), std::vector<uint32_t>(FRAME_PIXELS, 0x0A0B0Cu)) << "t = " << t;
+        EXPECT_EQ(std::vector<uint32_t>(demo->state.work, demo->state.work + FRAME_PIXELS),
+                  std::vector<uint32_t>(FRAME_PIXELS, 0x010203u))
+            << "t = " << t;
+    }
+}
+
+TEST_F(TimelineTest, TitleSphereTurnsByTheBaseAngle) {
+    render(1);
+    const SceneObject& sphere = *demo->state.scenes[6]->objects[0];
+    EXPECT_NEAR(sphere.angles[1], -0.78515, 5e-6);
+    EXPECT_EQ(sphere.angles[1], float(1.0 * double(0.001f) * 0.25 - double(0.785398f)));
+    EXPECT_EQ(sphere.angles[0], 0.0f);
+    EXPECT_EQ(sphere.angles[2], 0.0f);
+}
+
+// Segment 5 changes the hole's radius with the base angle; the derived values
+// follow it.
+TEST_F(TimelineTest, CodeCreditBreathesTheHole) {
+    render(40000);
+    const SceneObject& hole = *demo->state.scenes[2]->objects[0]->sub_object;
+    const float a = float(40000.0 * double(0.001f) * 0.25 - double(0.785398f));
+    EXPECT_EQ(hole.radius, 35.0f + 12.0f * std::sin(a));
+    EXPECT_EQ(hole.radius_sq, hole.radius * hole.radius);
+    EXPECT_EQ(hole.inv_radius, 1.0f / hole.radius);
+    EXPECT_EQ(hole.angles[0], a);
+}
+
+TEST_F(TimelineTest, GreetingFlightMovesTheCamera) {
+    render(83000);
+    const Camera& camera = *demo->state.scenes[5]->camera;
+    EXPECT_EQ(camera.angles[2], float(4000.0 * double(0.001f) * double(-0.175f)));
+    EXPECT_EQ(camera.position.z, -76.0f);
+}
+
+// Page k shows while its zoom 3 + 2k - (t - 79000) / 4000 lies strictly between
+// 0 and 5. A page marked with one colour shows whether it was drawn.
+TEST_F(TimelineTest, GreetingPagesShowInTheirWindows) {
+    std::vector<std::vector<uint32_t>> saved;
+    for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
+        saved.emplace_back(demo->state.greeting_pages[k], demo->state.greeting_pages[k] + PAGE_PIXELS);
+    for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
+        std::fill(demo->state.greeting_pages[k], demo->state.greeting_pages[k] + PAGE_PIXELS,
+                  k == 0 ? 0x00C000u : 0u);
+    struct Case {
+        uint32_t t;
+        bool page0_visible;
+    } cases[] = {{80000, true}, {90900, true}, {91000, false}, {95000, false}, {110000, false}};
+    for (const Case& c : cases) {
+        render(c.t);
+        const uint32_t centre = demo->state.greeting_scratch[256 * PAGE_SIZE + 256];
+        EXPECT_EQ(centre != 0, c.page0_visible) << "t = " << c.t << " centre " << std::hex << centre;
+    }
+    for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
+        std::copy(saved[k].begin(), saved[k].end(), demo->state.greeting_pages[k]);
+}
+
+TEST_F(TimelineTest, ParticlesUntilTheClosingPicture) {
+    render(146533);
+    std::vector<uint32_t> particles = screen();
+    EXPECT_NE(particles, std::vector<uint32_t>(demo->state.final_picture,
+                                               demo->state.final_picture + FRAME_PIXELS));
+    render(146534);
+    std::vector<uint32_t> expanded(FRAME_PIXELS, 0);
+    load_image(expanded.data(), 188, FRAME_PIXELS);
+    EXPECT_EQ(screen(), expanded);
+}
+
+TEST_F(TimelineTest, FirstParticlesSitAtHome) {
+    render(124001);
+    const TextParticles& p = *demo->state.text_particles;
+    ASSERT_GT(p.count, 0u);
+    for (uint32_t i = 0; i < p.count; ++i) {
+        EXPECT_LE(std::abs(p.moved[i].x - p.home[i].x), 1) << i;
+        EXPECT_LE(std::abs(p.moved[i].y - p.home[i].y), 1) << i;
+    }
+}
+
+}  // namespace
