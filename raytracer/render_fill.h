@@ -1,7 +1,7 @@
 // The fills of uniform blocks: the 2^level x 2^level pixels of a 320-wide
 // frame whose top-left is `pixel`, interpolated from four corner samples that
 // sit 2^level pixels apart (TL, TR, BL, BR). Integer arithmetic only, nothing
-// allocated. Internal to the renderer.
+// allocated; level is 1..3. Internal to the renderer.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,10 @@ void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level);
 // texture coordinates (8.8 fixed point, wrapping around the 256-texel square).
 void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
                          int level);
+
+// The two fills above are the SSE2 ones where the compiler targets SSE2; these
+// portable ones (four lanes in a 64-bit word) stand in elsewhere and give the
+// same pixels.
+void fill_block_colour_portable(uint32_t* pixel, const BlockCorners& corners, int level);
+void fill_block_textured_portable(uint32_t* pixel, const BlockCorners& corners,
+                                  const uint32_t* texels, int level);

@@ -190,10 +190,16 @@ TEST(UniformFill, BlackToRedBlockNeverReachesTheCornerValue) {
     EXPECT_EQ(at(frame, 0, 8), MARKER);   // and before BL's row
 }
 
+using ColourFill = void (*)(uint32_t*, const BlockCorners&, int);
+using TexturedFillFunction = void (*)(uint32_t*, const BlockCorners&, const uint32_t*, int);
+const ColourFill COLOUR_FILLS[] = {fill_block_colour, fill_block_colour_portable};
+const TexturedFillFunction TEXTURED_FILLS[] = {fill_block_textured, fill_block_textured_portable};
+
 TEST(UniformFill, ColoursMatchTheChannelByChannelInterpolation) {
     std::mt19937 random(7);
     std::vector<uint32_t> frame(FRAME_PIXELS);
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < 600; ++trial) {
+        const ColourFill fill_block_colour = COLOUR_FILLS[trial / 300];
         const int level = 1 + trial % 3;
         BlockCorners corners = {};
         for (uint32_t& c : corners.colour) {
@@ -255,7 +261,8 @@ TEST_F(TexturedFill, RowsTakeTheShortWayAroundAndEdgesTheLongWay) {
 TEST_F(TexturedFill, MatchesTheReferenceForArbitraryCorners) {
     std::mt19937 random(11);
     std::vector<uint32_t> frame(FRAME_PIXELS);
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < 600; ++trial) {
+        const TexturedFillFunction fill_block_textured = TEXTURED_FILLS[trial / 300];
         const int level = 1 + trial % 3;
         BlockCorners corners = {};
         for (int k = 0; k < 4; ++k) {
