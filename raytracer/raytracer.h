@@ -219,7 +219,7 @@ struct GridSample {
     int32_t tex_u;                 // 0..255
     int32_t tex_v;                 // 0..255
     uint32_t colour;               // 0x00RRGGBB before texturing
-    int32_t shadow_code;           // ((blocker + 32) << 16) | (light + 32) of the last blocked light
+    int32_t shadow_code;           // ((blocker + 32) << 16) | (light + 32), last blocked light
     uint8_t textured;
     uint8_t highlight;             // some specular term above the threshold
     int32_t box_face;              // 0 x, 1 y, 2 z
