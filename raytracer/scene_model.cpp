@@ -23,16 +23,24 @@ void radius_terms(SceneObject& o) {
     o.inv_radius = 1.0f / o.radius;
 }
 
-void release_track(PositionTrack*& track) {
+// A track gives back its key array (when it has one) before the record.
+template <typename Track>
+void release_keys(Track* track) {
     if (track->key_count != 0) release_array(track->keys, track->key_count);
-    release_array(track, 1);
-    track = nullptr;
+    track->keys = nullptr;
 }
 
-void release_track(RotationTrack*& track) {
-    if (track->key_count != 0) release_array(track->keys, track->key_count);
-    release_array(track, 1);
-    track = nullptr;
+template <typename Track>
+void release_record(Track*& record) {
+    release_array(record, 1);
+    record = nullptr;
+}
+
+void release_tracks(PositionTrack*& position, RotationTrack*& rotation) {
+    release_keys(position);
+    release_keys(rotation);
+    release_record(position);
+    release_record(rotation);
 }
 
 }  // namespace
@@ -52,23 +60,14 @@ void allocate_scene_records(Scene& scene) {
 void free_scene_contents(Scene& scene) {
     for (int i = 0; i < scene.object_count; ++i) {
         SceneObject*& object = scene.objects[i];
-        if (object->type == OBJECT_COMPOSITE && object->sub_object != nullptr) {
-            release_array(object->sub_object, 1);
-            object->sub_object = nullptr;
-        }
-        release_track(scene.object_position_tracks[i]);
-        release_track(scene.object_rotation_tracks[i]);
-        release_array(object, 1);
-        object = nullptr;
+        if (object->type == OBJECT_COMPOSITE && object->sub_object != nullptr)
+            release_record(object->sub_object);
+        release_tracks(scene.object_position_tracks[i], scene.object_rotation_tracks[i]);
+        release_record(object);
     }
-    for (int j = 0; j < scene.light_count; ++j) {
-        release_array(scene.lights[j], 1);
-        scene.lights[j] = nullptr;
-    }
-    release_track(scene.camera_position_track);
-    release_track(scene.camera_rotation_track);
-    release_array(scene.camera, 1);
-    scene.camera = nullptr;
+    for (int j = 0; j < scene.light_count; ++j) release_record(scene.lights[j]);
+    release_tracks(scene.camera_position_track, scene.camera_rotation_track);
+    release_record(scene.camera);
 }
 
 void set_rotation(SceneObject& object, float a0, float a1, float a2) {
