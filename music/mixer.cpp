@@ -9,6 +9,11 @@
 // read only data[position] and data[position + 1] with position inside the
 // sample or on its guard sample.
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "music/music.h"
 
@@ -57,29 +62,51 @@ int64_t mix_frames(const int16_t* data, int64_t pos, int64_t step, float* out, i
     return pos;
 }
 
-// The same without a ramp, two frames per pass.
+// Both neighbours of a position in one 32-bit value: data[ip] low, data[ip + 1] high.
+inline uint32_t sample_pair(const int16_t* data, uint32_t ip) {
+    uint32_t pair;
+    std::memcpy(&pair, data + ip, sizeof pair);
+    return pair;
+}
+
+// The same without a ramp. With SSE2 four frames go through the vector unit
+// at a time, each lane doing exactly the scalar frame's operations.
 int64_t mix_frames_steady(const int16_t* data, int64_t pos, int64_t step, float* out,
                           int32_t frames, float gl, float gr) {
     int32_t i = 0;
-    for (; i + 1 < frames; i += 2) {
-        uint32_t ip0 = uint32_t(uint64_t(pos) >> 32);
-        float t0 = float(int32_t(uint32_t(pos) >> 1)) * TWO_POW_MINUS_31;
-        int64_t pos1 = pos + step;
-        uint32_t ip1 = uint32_t(uint64_t(pos1) >> 32);
-        float t1 = float(int32_t(uint32_t(pos1) >> 1)) * TWO_POW_MINUS_31;
-        int32_t a0 = data[ip0], b0 = data[ip0 + 1];
-        int32_t a1 = data[ip1], b1 = data[ip1 + 1];
-        float s0 = float(a0) + float(b0 - a0) * t0;
-        float s1 = float(a1) + float(b1 - a1) * t1;
-        out[2 * i] += s0 * gl;
-        out[2 * i + 1] += s0 * gr;
-        out[2 * i + 2] += s1 * gl;
-        out[2 * i + 3] += s1 * gr;
-        pos = pos1 + step;
+#if defined(__SSE2__)
+    const __m128 left = _mm_set1_ps(gl), right = _mm_set1_ps(gr);
+    const __m128 scale = _mm_set1_ps(TWO_POW_MINUS_31);
+    for (; i + 4 <= frames; i += 4) {
+        const int64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        pos = p3 + step;
+        const __m128i fraction = _mm_set_epi32(
+            int32_t(uint32_t(p3) >> 1), int32_t(uint32_t(p2) >> 1), int32_t(uint32_t(p1) >> 1),
+            int32_t(uint32_t(p0) >> 1));
+        const __m128i pairs = _mm_set_epi32(
+            int32_t(sample_pair(data, uint32_t(uint64_t(p3) >> 32))),
+            int32_t(sample_pair(data, uint32_t(uint64_t(p2) >> 32))),
+            int32_t(sample_pair(data, uint32_t(uint64_t(p1) >> 32))),
+            int32_t(sample_pair(data, uint32_t(uint64_t(p0) >> 32))));
+        const __m128i a = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+        const __m128i b = _mm_srai_epi32(pairs, 16);
+        const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fraction), scale);
+        const __m128 s =
+            _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(b, a)), t));
+        const __m128 l = _mm_mul_ps(s, left), r = _mm_mul_ps(s, right);
+        float* o = out + 2 * i;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
     }
-    if (i < frames) {
-        float l = gl, r = gr;
-        pos = mix_frames(data, pos, step, out + 2 * i, 1, l, r, 0.0f, 0.0f);
+#endif
+    for (; i < frames; ++i) {
+        const uint32_t pair = sample_pair(data, uint32_t(uint64_t(pos) >> 32));
+        const int32_t a = int16_t(pair & 0xFFFF), b = int16_t(pair >> 16);
+        const float t = float(int32_t(uint32_t(pos) >> 1)) * TWO_POW_MINUS_31;
+        const float s = float(a) + float(b - a) * t;
+        out[2 * i] += s * gl;
+        out[2 * i + 1] += s * gr;
+        pos += step;
     }
     return pos;
 }
@@ -214,10 +241,13 @@ void mix_voices(MixerContext& mixer, float* out, int32_t n) {
 
 void convert_to_pcm16(int16_t* destination, const float* source, int32_t n) {
     if (n <= 0 || !destination || !source) return;
+    // After the clamp |x| < 2^22, where adding and taking away 1.5 * 2^23 rounds
+    // a float to the nearest integer, ties to even, exactly.
+    const float ROUNDER = 12582912.0f;
     for (int32_t i = 0; i < 2 * n; ++i) {
         float x = source[i];
-        if (x >= 32767.0f) destination[i] = 32767;
-        else if (x <= -32768.0f) destination[i] = -32768;
-        else destination[i] = int16_t(std::lrint(x));
+        x = x > 32767.0f ? 32767.0f : x;
+        x = x < -32768.0f ? -32768.0f : x;
+        destination[i] = int16_t(int32_t((x + ROUNDER) - ROUNDER));
     }
 }
