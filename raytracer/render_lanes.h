@@ -1,6 +1,7 @@
-// Packed pixel arithmetic of the block fills. A colour 0x00RRGGBB is spread
-// into four 16-bit lanes of a 64-bit word (blue in lane 0, the always-zero top
-// byte in lane 3), each lane an 8.8 fixed-point channel. Additions and
+// Packed pixel arithmetic of the portable block fills and of single textured
+// pixels. A colour 0x00RRGGBB is spread into four 16-bit lanes of a 64-bit word
+// (blue in lane 0, the always-zero top byte in lane 3), each lane an 8.8
+// fixed-point channel. Additions and
 // subtractions wrap per lane modulo 65536 and never carry into the next lane;
 // shifts are logical per lane. Internal to the renderer.
 #pragma once
