@@ -123,7 +123,7 @@ def synth_hat():
     for i in range(n):
         t = i / rate
         ring = sum(1.0 if math.sin(TWO_PI * f * t) >= 0 else -1.0 for f in metal) / 6.0
-        out.append((hiss[i] * 0.8 + ring * 0.35) * math.exp(-t / 0.032))
+        out.append((hiss[i] * 0.8 + ring * 0.35) * math.exp(-t / 0.04))
     return normalise(one_pole_highpass(out, 0.7))
 
 
@@ -406,10 +406,10 @@ CHORDS = {
 
 DRUMS = {
     "none":     ("................", "................", "................"),
-    "pulse":    ("X.......X.......", "................", "..o...o...o...o."),
+    "pulse":    ("X.......X.......", "................", "o.x.o.x.o.x.o.x."),
     "four":     ("X...X...X...X...", "................", "................"),
-    "four_hat": ("X...X...X...X...", "................", "..x...x...x...x."),
-    "four_bk":  ("X...X...X...X...", "....X.......X...", "..x...x...x...x."),
+    "four_hat": ("X...X...X...X...", "................", "o.X.o.X.o.X.o.Xo"),
+    "four_bk":  ("X...X...X...X...", "....X.......X...", "oxXxoxXxoxXxoxXx"),
     "drive":    ("X...X...X...X...", "....X.......X...", "xoXoxoXoxoXoxoXo"),
     "drive_op": ("X...X...X...X...", "....X.......X..o", "xoXoxoO-xoXoxoO-"),
     "half":     ("X.........X.....", "........X.......", "x.x.x.x.x.x.x.x."),
