@@ -1,6 +1,6 @@
 # The Linux show under Xvfb, once with the default texture format and once with
 # each forced format, so that every converter runs against SDL for real.
-if(TARGET tessaryl)
+if(TARGET tessaryl AND NOT WIN32)
   foreach(format IN ITEMS default argb8888 abgr8888 rgb24 bgr24 rgb565 bgr565)
     set(arg ${format})
     if(format STREQUAL "default")
@@ -10,4 +10,9 @@ if(TARGET tessaryl)
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/show_escape.sh $<TARGET_FILE:tessaryl> ${arg})
     set_tests_properties(e2e_show_escape_${format} PROPERTIES LABELS "e2e" TIMEOUT 120)
   endforeach()
+endif()
+
+if(TARGET tessaryl)
+  add_test(NAME e2e_show_audio COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/show_audio.sh $<TARGET_FILE:tessaryl>)
+  set_tests_properties(e2e_show_audio PROPERTIES LABELS "e2e;audio" TIMEOUT 120)
 endif()

@@ -1,4 +1,7 @@
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -8,7 +11,6 @@
 namespace {
 
 struct OfflineState {
-    uint32_t time_ms = 0;
     SurfaceFormat format = {32, 0xFF0000, 0xFF00, 0xFF};
     int32_t extra_pitch = 0;
     bool fail_open = false;
@@ -33,10 +35,16 @@ struct OfflineState {
     int32_t dialog_preselected = -1;
     bool fail_sound = false;
     bool sound_open = false;
-    uint32_t sound_rate = 0;
-    uint32_t sound_start_ms = 0;
-    bool sound_playing = false;
 };
+
+// The clock and the device position are read by the mixing thread too.
+struct OfflineClock {
+    std::atomic<uint32_t> time_ms{0};
+    std::atomic<uint32_t> sound_rate{0};
+    std::atomic<uint32_t> sound_start_ms{0};
+    std::atomic<bool> sound_playing{false};
+};
+OfflineClock clock_state;
 
 OfflineState& st() {
     static OfflineState s;
@@ -51,8 +59,12 @@ ResourceStatus load_resource(int id, const char* type, ResourceBytes* out) {
     return embedded_resource(id, type, out);
 }
 
-uint32_t tick_count() { return st().time_ms; }
-void sleep_ms(uint32_t) {}
+uint32_t tick_count() { return clock_state.time_ms.load(std::memory_order_acquire); }
+// Real sleeps: the virtual clock does not move with them, but a polling thread
+// must not spin.
+void sleep_ms(uint32_t ms) {
+    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void message_box(const char* text) {
     st().messages.emplace_back(text);
@@ -103,23 +115,24 @@ void surface_close() {
 bool sound_open(uint32_t rate) {
     if (st().fail_sound) return false;
     st().sound_open = true;
-    st().sound_rate = rate;
-    st().sound_playing = false;
+    clock_state.sound_rate.store(rate);
+    clock_state.sound_playing.store(false);
     return true;
 }
 void sound_play_loop(uint8_t*, uint32_t) {
-    st().sound_playing = true;
-    st().sound_start_ms = st().time_ms;
+    clock_state.sound_start_ms.store(tick_count());
+    clock_state.sound_playing.store(true, std::memory_order_release);
 }
+// Whole frames played since play started, by the virtual clock.
 uint32_t sound_position() {
-    if (!st().sound_playing) return 0;
-    uint64_t ms = st().time_ms - st().sound_start_ms;
-    return static_cast<uint32_t>(ms * st().sound_rate / 1000u * 4u);
+    if (!clock_state.sound_playing.load(std::memory_order_acquire)) return 0;
+    uint64_t ms = uint32_t(tick_count() - clock_state.sound_start_ms.load());
+    return static_cast<uint32_t>(ms * clock_state.sound_rate.load() / 1000u * 4u);
 }
-void sound_reset() { st().sound_playing = false; }
+void sound_reset() { clock_state.sound_playing.store(false); }
 void sound_close() {
     st().sound_open = false;
-    st().sound_playing = false;
+    clock_state.sound_playing.store(false);
 }
 
 DialogResult setup_dialog(const char* const* texts, uint32_t count, int32_t preselected,
@@ -146,9 +159,13 @@ const PlatformBackend backend_table = {
 
 const PlatformBackend* offline_backend() { return &backend_table; }
 
-void offline_reset() { st() = OfflineState(); }
-void offline_set_time(uint32_t ms) { st().time_ms = ms; }
-uint32_t offline_time() { return st().time_ms; }
+void offline_reset() {
+    st() = OfflineState();
+    clock_state.time_ms.store(0);
+    clock_state.sound_playing.store(false);
+}
+void offline_set_time(uint32_t ms) { clock_state.time_ms.store(ms, std::memory_order_release); }
+uint32_t offline_time() { return tick_count(); }
 void offline_set_surface_format(SurfaceFormat format, int32_t extra_pitch_bytes) {
     st().format = format;
     st().extra_pitch = extra_pitch_bytes;

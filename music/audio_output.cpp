@@ -1,0 +1,143 @@
+#include "music/audio_output.h"
+
+#include <cstring>
+
+#include "common/memory.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint32_t FRAME_BYTES = 4;      // 16-bit stereo
+constexpr uint32_t POLL_MS = 5;
+constexpr uint32_t STOP_POLL_MS = 50;
+constexpr size_t MIX_SPARE = 256;
+
+size_t mix_bytes(const AudioOutput& out) { return size_t(out.ring_frames) * 2 * sizeof(float) + MIX_SPARE; }
+size_t ring_bytes(const AudioOutput& out) { return size_t(out.ring_frames) * FRAME_BYTES; }
+uint32_t block_count(const AudioOutput& out) { return out.ring_frames / out.block_frames; }
+
+void mixing_thread(AudioOutput* out) {
+    out->thread_finished.store(false, std::memory_order_release);
+    platform_raise_thread_priority();
+    while (!out->stop_requested.load(std::memory_order_acquire)) {
+        const uint32_t playing = playing_block(*out, platform_sound_position());
+        while (out->next_block != playing && !out->stop_requested.load(std::memory_order_acquire)) {
+            out->mixing_busy.store(true, std::memory_order_release);
+            fill_ring_block(*out);
+            out->mixing_busy.store(false, std::memory_order_release);
+        }
+        platform_sleep(POLL_MS);
+    }
+    out->thread_finished.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+void audio_init(AudioOutput& out) {
+    out.callbacks = FileCallbacks();
+    out.device_open = false;
+    out.rate = out.block_frames = out.ring_frames = 0;
+    out.ring = nullptr;
+    out.mix_storage = nullptr;
+    out.mix_buffer = nullptr;
+    out.next_block = 0;
+    out.current_module = nullptr;
+    out.stop_requested.store(false);
+    out.mixing_busy.store(false);
+    out.thread_finished.store(true);
+}
+
+uint32_t playing_block(const AudioOutput& out, uint32_t bytes) {
+    return ((bytes / FRAME_BYTES) % out.ring_frames) / out.block_frames;
+}
+
+bool audio_open(AudioOutput& out, uint32_t rate) {
+    if (!file_callbacks_installed(out.callbacks)) return false;
+    music_stop(out);
+    if (!platform_sound_open(rate)) return false;
+    out.device_open = true;
+    out.rate = rate;
+    out.block_frames = (rate * 20 / 1000 + 3) & ~3u;
+    out.ring_frames = (RING_MS / 20) * out.block_frames * 2;
+    mixer_init(out.music.mixer, int32_t(rate));
+    return true;
+}
+
+void fill_ring_block(AudioOutput& out) {
+    const uint32_t first = out.next_block * out.block_frames;
+    float* mix = out.mix_buffer + size_t(first) * 2;
+    render_frames(out.music, *out.current_module, mix, int32_t(out.block_frames));
+    convert_to_pcm16(out.ring + size_t(first) * 2, mix, int32_t(out.block_frames));
+    platform_sound_published(first * FRAME_BYTES, out.block_frames * FRAME_BYTES);
+    out.next_block = out.next_block + 1 == block_count(out) ? 0 : out.next_block + 1;
+}
+
+bool start_playback(AudioOutput& out, Module* module) {
+    if (!module) return false;
+    stop_playback(out, out.current_module);
+    reset_playback(out.music, *module);
+    out.current_module = module;
+    if (!out.ring) out.ring = static_cast<int16_t*>(alloc_zeroed(ring_bytes(out)));
+    out.mix_storage = alloc_zeroed(mix_bytes(out));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(out.mix_storage);
+    out.mix_buffer = reinterpret_cast<float*>((address + 15) & ~uintptr_t(15));
+    out.next_block = 0;
+    do fill_ring_block(out);
+    while (out.next_block != 0);
+    platform_sound_play_loop(reinterpret_cast<uint8_t*>(out.ring), uint32_t(ring_bytes(out)));
+    out.stop_requested.store(false, std::memory_order_release);
+    // The thread itself clears thread_finished; until it runs, a stop must still
+    // wait for it.
+    out.thread_finished.store(false, std::memory_order_release);
+    out.thread = std::thread(mixing_thread, &out);
+    return true;
+}
+
+bool stop_playback(AudioOutput& out, Module* module) {
+    if (!module) return false;
+    out.stop_requested.store(true, std::memory_order_release);
+    while (out.mixing_busy.load(std::memory_order_acquire)) {
+    }
+    if (out.thread.joinable()) {
+        while (!out.thread_finished.load(std::memory_order_acquire)) platform_sleep(STOP_POLL_MS);
+        out.thread.join();
+    }
+    if (out.mix_storage) release(out.mix_storage, mix_bytes(out));
+    out.mix_storage = nullptr;
+    out.mix_buffer = nullptr;
+    out.current_module = nullptr;
+    return true;
+}
+
+Module* music_start(AudioOutput& out, const ModuleName& name) {
+    set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
+    if (!audio_open(out, AUDIO_RATE)) {
+        platform_message_box("Failed to init sound");
+        return nullptr;
+    }
+    Module* module = load_song(out.callbacks, name);
+    if (!module) {
+        platform_message_box("Failed to load song");
+        return nullptr;
+    }
+    start_playback(out, module);
+    return module;
+}
+
+bool music_free(AudioOutput& out, Module* module) {
+    if (!module) return false;
+    while (out.mixing_busy.load(std::memory_order_acquire)) {
+    }
+    stop_playback(out, module);
+    release_module(module);
+    return true;
+}
+
+void music_stop(AudioOutput& out) {
+    platform_sound_reset();
+    platform_sound_close();
+    out.device_open = false;
+    // The device has let go of the ring: it can go now.
+    if (out.ring) release(out.ring, ring_bytes(out));
+    out.ring = nullptr;
+}
