@@ -32,7 +32,7 @@ void blur_decay(uint32_t* pixels, int32_t width, int32_t height) {
         const uint64_t down = pair(pixels[i + w], pixels[i + w + 1]);
         const uint64_t left = pair(pixels[i - 1], pixels[i]);
         const uint64_t right = pair(pixels[i + 1], pixels[i + 2]);
-        const uint64_t result = subtract_saturate(average4(up, down, left, right), DECAY);
+        const uint64_t result = decrement_saturate(average4(up, down, left, right), DECAY);
         pixels[i] = uint32_t(result);
         pixels[i + 1] = uint32_t(result >> 32);
     }

@@ -31,6 +31,13 @@ inline uint64_t subtract_saturate(uint64_t a, uint64_t b) {
     return diff & ~spread_high_bits(borrow);
 }
 
+// Per byte max(0, v - 1) in the bytes where `ones` holds 0x01 (and no other
+// bit): a byte loses 1 exactly when any of its bits is set.
+inline uint64_t decrement_saturate(uint64_t v, uint64_t ones) {
+    const uint64_t nonzero = ((v | ((v & LANE_LOW7) + LANE_LOW7)) >> 7) & ones;
+    return v - nonzero;
+}
+
 // Per byte floor((a + b + c + d) / 4): the quarters of the high six bits plus
 // the carried quarter of the low two bits, never above 255.
 inline uint64_t average4(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
