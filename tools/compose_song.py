@@ -886,7 +886,7 @@ def arrange(song):
         write_bass(song, row, rows, chord, "roll" if 8 <= i < 16 else "drive", 52)
         write_arp(song, row, rows, chord, 24)
         if 8 <= i < 16:
-            write_pluck(song, row, rows, chord, 22, BELL, 24, 2)
+            write_pluck(song, row, rows, chord, 24, BELL, 12, 2)
     write_melody(song, bars[0][0], HOOK_A, LEAD, "lead", 50)
     write_melody(song, bars[8][0], HOOK_B, LEAD, "lead", 50)
     write_melody(song, bars[16][0], HOOK_A[4:], LEAD, "lead", 52)

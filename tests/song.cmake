@@ -1,0 +1,16 @@
+# The show's module from outside: the mix of our render (peak, RMS and bands per
+# section), the reference player's reading and render against ours, and the
+# composer's output against the committed module.
+if(TARGET tessaryl)
+  add_test(NAME song_mix
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/song_check.sh mix
+                   $<TARGET_FILE:tessaryl> ${CMAKE_SOURCE_DIR})
+  add_test(NAME song_reference
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/song_check.sh reference
+                   $<TARGET_FILE:tessaryl> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(song_mix song_reference PROPERTIES LABELS "music" TIMEOUT 300)
+  set_tests_properties(song_reference PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP:")
+endif()
+add_test(NAME song_composed
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/song_check.sh composed ${CMAKE_SOURCE_DIR})
+set_tests_properties(song_composed PROPERTIES LABELS "music" TIMEOUT 120)
