@@ -66,6 +66,10 @@ void fill_block(const GeneratorContext& gen, uint32_t* layer);
 void add_distance_field(uint32_t* layer, const float* distance, float min, float max,
                         bool invert, uint32_t shift);
 
+// Dispatches one op on the layers as they stand: opcode 7 and opcodes
+// outside 0..18 do nothing, and so does an op naming a layer outside 0..3.
+void run_texture_op(GeneratorContext& gen, const TextureOp& op);
+
 // The operations. Layers are already checked to lie in 0..3; `channel` is the
 // op's own field (the operations that need 0, 8 or 16 check it themselves).
 void op_cells(GeneratorContext& gen, const TextureOp& op);

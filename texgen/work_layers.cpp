@@ -45,18 +45,19 @@ void free_work_layers(GeneratorContext& gen) {
     }
 }
 
+void run_texture_op(GeneratorContext& gen, const TextureOp& op) {
+    if (op.opcode < 0 || op.opcode >= OPCODE_LIMIT || !OPERATIONS[op.opcode]) return;
+    // A layer index outside the four layers would address memory that is not
+    // a layer: such an op does nothing.
+    if (!is_layer(op.dest_layer)) return;
+    if (reads_source(op.opcode) && !is_layer(op.src_layer)) return;
+    OPERATIONS[op.opcode](gen, op);
+}
+
 void run_texture_script(GeneratorContext& gen, uint32_t* out, uint8_t op_count,
                         const TextureOp* ops, uint8_t result_layer) {
     for (uint32_t* layer : gen.work_layers) std::memset(layer, 0, TEXTURE_TEXELS * 4);
-    for (uint32_t i = 0; i < op_count; ++i) {
-        const TextureOp& op = ops[i];
-        if (op.opcode < 0 || op.opcode >= OPCODE_LIMIT || !OPERATIONS[op.opcode]) continue;
-        // A layer index outside the four layers would address memory that is
-        // not a layer: such an op does nothing.
-        if (!is_layer(op.dest_layer)) continue;
-        if (reads_source(op.opcode) && !is_layer(op.src_layer)) continue;
-        OPERATIONS[op.opcode](gen, op);
-    }
+    for (uint32_t i = 0; i < op_count; ++i) run_texture_op(gen, ops[i]);
     if (result_layer < WORK_LAYER_COUNT)
         std::memcpy(out, gen.work_layers[result_layer], TEXTURE_TEXELS * 4);
     else
