@@ -35,7 +35,7 @@ const StoredProgram STORED[] = {
     {175, 61, {3, 0, 0, 6, 2, 6, 14}, 0},
 };
 
-class Decoder : public ::testing::Test {
+class TexgenDecoder : public ::testing::Test {
 protected:
     void SetUp() override {
         offline_reset();
@@ -51,7 +51,7 @@ protected:
     TextureScript script = TextureScript();
 };
 
-TEST_F(Decoder, StoredProgramsAccountForEveryByte) {
+TEST_F(TexgenDecoder, StoredProgramsAccountForEveryByte) {
     for (const StoredProgram& p : STORED) {
         SCOPED_TRACE(p.resource);
         ResourceBytes bytes = {nullptr, 0};
@@ -76,7 +76,7 @@ TEST_F(Decoder, StoredProgramsAccountForEveryByte) {
     }
 }
 
-TEST_F(Decoder, FieldsOfStoredOps) {
+TEST_F(TexgenDecoder, FieldsOfStoredOps) {
     // "sky.ctx": FRACTAL_NOISE 3 R s=10; ADD_COLOR 0<-1 a=0x001496; ...;
     // BLUR 0 a=20; DISPLACE 0<-3 R a=50 b=50.
     ASSERT_TRUE(load_texture_script(179, script));
@@ -104,7 +104,7 @@ TEST_F(Decoder, FieldsOfStoredOps) {
     EXPECT_EQ(cells.seed, 10);
 }
 
-TEST_F(Decoder, ByteFieldsAreSignExtendedAndWordsLittleEndian) {
+TEST_F(TexgenDecoder, ByteFieldsAreSignExtendedAndWordsLittleEndian) {
     // CELLS with layer 0xFE, channel 0x90, a = 0x04030201, b = 0xF0E0D0C0, seed 0x81.
     ASSERT_TRUE(decode({0xFF, 1, 0x00, 0xFE, 0x90, 1, 2, 3, 4, 0xC0, 0xD0, 0xE0, 0xF0, 0x81}));
     ASSERT_EQ(script.op_count, 1);
@@ -119,14 +119,14 @@ TEST_F(Decoder, ByteFieldsAreSignExtendedAndWordsLittleEndian) {
     EXPECT_EQ(script.result_layer, 0xFE);   // the low byte of the last dest_layer
 }
 
-TEST_F(Decoder, ZeroOps) {
+TEST_F(TexgenDecoder, ZeroOps) {
     ASSERT_TRUE(decode({0xFF, 0}));
     EXPECT_EQ(script.op_count, 0);
     EXPECT_EQ(script.ops, nullptr);
     EXPECT_EQ(script.result_layer, 0);
 }
 
-TEST_F(Decoder, OpcodesOutsideTheTableTakeTwoBytes) {
+TEST_F(TexgenDecoder, OpcodesOutsideTheTableTakeTwoBytes) {
     // 0x13 and 0x80 (-128) read nothing after their layer byte; the ADD that
     // follows starts right after them.
     ASSERT_TRUE(decode({0xFF, 3, 0x13, 1, 0x80, 2, 5, 3, 1}));
@@ -141,7 +141,7 @@ TEST_F(Decoder, OpcodesOutsideTheTableTakeTwoBytes) {
     EXPECT_EQ(script.result_layer, 3);
 }
 
-TEST_F(Decoder, TruncatedStreamKeepsTheWholeOps) {
+TEST_F(TexgenDecoder, TruncatedStreamKeepsTheWholeOps) {
     // Three ops declared: BLUR 2 a=7, then a CELLS that lacks its seed byte.
     const std::vector<uint8_t> full = {0xFF, 3, 13, 2, 7, 0, 0, 0,
                                        0, 1, 8, 9, 0, 0, 0, 0, 0, 0, 0};
@@ -165,7 +165,7 @@ TEST_F(Decoder, TruncatedStreamKeepsTheWholeOps) {
     EXPECT_EQ(script.ops[0].opcode, OP_NOP);
 }
 
-TEST_F(Decoder, ImageOpCarriesItsPicture) {
+TEST_F(TexgenDecoder, ImageOpCarriesItsPicture) {
     std::vector<uint8_t> bytes = {0xFF, 2, 18, 3, 0x10, 0, 0, 0};
     for (uint32_t i = 0; i < 65536; ++i) bytes.push_back(uint8_t(i * 7));
     bytes.insert(bytes.end(), {9, 0, 2});   // INVERT 0<-2 right after the picture
@@ -180,7 +180,7 @@ TEST_F(Decoder, ImageOpCarriesItsPicture) {
     EXPECT_EQ(script.ops[1].src_layer, 2);
 }
 
-TEST_F(Decoder, WithoutMarkerNothingIsDecoded) {
+TEST_F(TexgenDecoder, WithoutMarkerNothingIsDecoded) {
     EXPECT_FALSE(decode({0xFE, 1, 13, 0, 1, 0, 0, 0}));
     EXPECT_EQ(script.op_count, 0);
     EXPECT_FALSE(decode({}));
@@ -190,7 +190,7 @@ TEST_F(Decoder, WithoutMarkerNothingIsDecoded) {
 
 ResourceStatus unloadable(int, const char*, ResourceBytes*) { return RESOURCE_NOT_LOADED; }
 
-TEST_F(Decoder, MissingAndUnloadableResourcesAreReported) {
+TEST_F(TexgenDecoder, MissingAndUnloadableResourcesAreReported) {
     EXPECT_FALSE(load_texture_script(999, script));
     EXPECT_EQ(script.op_count, 0);
     offline_set_resource_source(unloadable);

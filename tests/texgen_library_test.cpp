@@ -50,7 +50,7 @@ bool all_zero(const uint32_t* texels) {
     return true;
 }
 
-class Library : public ::testing::Test {
+class TexgenLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         offline_reset();
@@ -74,7 +74,7 @@ protected:
     TextureLibrary library = TextureLibrary();
 };
 
-TEST_F(Library, TwelveStoredTexturesMatchTheirGoldens) {
+TEST_F(TexgenLibrary, TwelveStoredTexturesMatchTheirGoldens) {
     generate_all();
     ASSERT_EQ(library.count, 12u);
     for (uint32_t i = 0; i < 12; ++i) {
@@ -85,7 +85,7 @@ TEST_F(Library, TwelveStoredTexturesMatchTheirGoldens) {
     EXPECT_TRUE(offline_messages().empty());
 }
 
-TEST_F(Library, CountFollowsTheLastIndex) {
+TEST_F(TexgenLibrary, CountFollowsTheLastIndex) {
     generate_all();
     EXPECT_EQ(library.count, 12u);
     const uint64_t before = texel_hash(library.entries[3].texels);
@@ -98,7 +98,7 @@ TEST_F(Library, CountFollowsTheLastIndex) {
     EXPECT_NE(library.entries[11].texels, nullptr);
 }
 
-TEST_F(Library, FailedDecodingGivesAZeroTexture) {
+TEST_F(TexgenLibrary, FailedDecodingGivesAZeroTexture) {
     generate_texture(gen, library, 162, "bluewaves4.ctx", 0);
     generate_texture(gen, library, 998, "missing", 1);   // not found
     EXPECT_EQ(library.count, 2u);
@@ -114,7 +114,7 @@ ResourceStatus fixed_bytes(int, const char*, ResourceBytes* out) {
     return RESOURCE_OK;
 }
 
-TEST_F(Library, ScriptsWithoutOpsOrMarkerGiveAZeroTexture) {
+TEST_F(TexgenLibrary, ScriptsWithoutOpsOrMarkerGiveAZeroTexture) {
     // Each after a texture that left the work layers full.
     static const uint8_t no_ops[] = {0xFF, 0};
     static const uint8_t no_marker[] = {0x00, 1, 9, 0, 0};
@@ -128,7 +128,7 @@ TEST_F(Library, ScriptsWithoutOpsOrMarkerGiveAZeroTexture) {
     }
 }
 
-TEST_F(Library, LongNamesAreCutToTheBuffer) {
+TEST_F(TexgenLibrary, LongNamesAreCutToTheBuffer) {
     const char* name24 = "abcdefghijklmnopqrstuvwx";
     generate_texture(gen, library, 998, name24, 0);
     EXPECT_STREQ(library.entries[0].name, name24);
@@ -137,7 +137,7 @@ TEST_F(Library, LongNamesAreCutToTheBuffer) {
     EXPECT_EQ(library.entries[1].name[TEXTURE_NAME_BUFFER - 1], '\0');
 }
 
-TEST_F(Library, BindingComparesWholeNames) {
+TEST_F(TexgenLibrary, BindingComparesWholeNames) {
     generate_texture(gen, library, 998, "abcdefghijklmnopqrstuvwx", 0);   // 24 characters
     generate_texture(gen, library, 998, "sky.ctx", 1);
     generate_texture(gen, library, 998, "sky.ctx", 2);   // a duplicate
@@ -173,7 +173,7 @@ TEST_F(Library, BindingComparesWholeNames) {
     }
 }
 
-TEST_F(Library, BindingSeesOnlyEntriesBelowTheCount) {
+TEST_F(TexgenLibrary, BindingSeesOnlyEntriesBelowTheCount) {
     generate_all();
     generate_texture(gen, library, 159, "piedras.ctx", 3);
     SceneObject object = SceneObject();
@@ -186,7 +186,7 @@ TEST_F(Library, BindingSeesOnlyEntriesBelowTheCount) {
     EXPECT_EQ(object.texture, library.entries[2].texels);
 }
 
-TEST_F(Library, FreeingReleasesEveryEntry) {
+TEST_F(TexgenLibrary, FreeingReleasesEveryEntry) {
     generate_all();
     free_texture_library(library);
     for (uint32_t i = 0; i < TEXTURE_LIBRARY_CAPACITY; ++i) {

@@ -26,7 +26,7 @@ TextureOp make_op(int32_t opcode, int32_t dest, int32_t src = 0, int32_t channel
 
 uint32_t at(int x, int y) { return uint32_t(y * 256 + x); }
 
-class Generator : public ::testing::Test {
+class TexgenOps : public ::testing::Test {
 protected:
     void SetUp() override { alloc_work_layers(gen); }
     void TearDown() override { free_work_layers(gen); }
@@ -54,7 +54,7 @@ protected:
 
 // ---- Shared routines ---------------------------------------------------------
 
-TEST(AddTexel, SaturatesEachChannelAndDropsBitsAboveRed) {
+TEST(TexgenAddTexel, SaturatesEachChannelAndDropsBitsAboveRed) {
     uint32_t t = 0x0080FF10;
     add_texel(t, 0x01807F05);
     EXPECT_EQ(t, 0x00FFFF15u);
@@ -71,7 +71,7 @@ TEST(AddTexel, SaturatesEachChannelAndDropsBitsAboveRed) {
     EXPECT_EQ(t, 0x00FDFFFFu);
 }
 
-TEST(NeighbourIndices, WrapAtTheEdges) {
+TEST(TexgenNeighbourIndices, WrapAtTheEdges) {
     uint32_t n[9];
     neighbour_indices(0, 0, n);
     const uint32_t corner[9] = {at(255, 255), at(0, 255), at(1, 255), at(255, 0), at(0, 0),
@@ -83,7 +83,7 @@ TEST(NeighbourIndices, WrapAtTheEdges) {
     for (int k = 0; k < 9; ++k) EXPECT_EQ(n[k], far[k]) << k;
 }
 
-TEST(TextureHash, SeedsThatAreMultiplesOf32GiveOneConstant) {
+TEST(TexgenTextureHash, SeedsThatAreMultiplesOf32GiveOneConstant) {
     // n XOR n = 0, so m = -771171059 AND 0x7FFFFFFF = 1376312589 for every input.
     const double constant = 302570765.0 / 1073741824.0;   // |1 - 1376312589 / 2^30|
     GeneratorContext gen = GeneratorContext();
@@ -103,7 +103,7 @@ TEST(TextureHash, SeedsThatAreMultiplesOf32GiveOneConstant) {
     }
 }
 
-TEST(SmoothHash, MatchesTheWeightedNeighbourhood) {
+TEST(TexgenSmoothHash, MatchesTheWeightedNeighbourhood) {
     GeneratorContext gen = GeneratorContext();
     gen.noise_seed = 11;
     gen.corners.step = 4;
@@ -123,12 +123,12 @@ TEST(SmoothHash, MatchesTheWeightedNeighbourhood) {
     EXPECT_EQ(scaled_smooth_hash(gen, x, y, 255.0f), int32_t(std::nearbyint(expected * 255.0)));
 }
 
-TEST(RoundEven, TiesGoToEven) {
+TEST(TexgenRoundEven, TiesGoToEven) {
     const double cases[] = {0.5, 1.5, 2.5, -0.5, -1.5, 254.5, 255.49, -31.5, 0.49999999999999994};
     for (double v : cases) EXPECT_EQ(round_even(v), int32_t(std::nearbyint(v))) << v;
 }
 
-TEST_F(Generator, FillBlockInterpolatesInFixedPoint) {
+TEST_F(TexgenOps, FillBlockInterpolatesInFixedPoint) {
     gen.corners = BlockCorners{0, 0, 0x000000, 0x0000FF, 0x000000, 0x000000, 2, 4};
     fill_block(gen, layer(0));
     // Row 0 runs 0 .. 255 * 256 in steps of 16320; row 1 starts 0 and ends at
@@ -142,7 +142,7 @@ TEST_F(Generator, FillBlockInterpolatesInFixedPoint) {
     EXPECT_EQ(layer(0)[at(0, 4)], 0u);
 }
 
-TEST_F(Generator, FillBlockRunningValueBelowZeroCountsAsZero) {
+TEST_F(TexgenOps, FillBlockRunningValueBelowZeroCountsAsZero) {
     // Left edge 512 -> 16, right edge 256 -> 8 over 32 rows; in the last row
     // the floor step (8 - 16) >> 5 = -1 takes the running value below zero
     // from column 17 on. That must stay 0, not wrap around to 255.
@@ -153,7 +153,7 @@ TEST_F(Generator, FillBlockRunningValueBelowZeroCountsAsZero) {
     EXPECT_EQ(layer(0)[at(32, 64)], 2u);
 }
 
-TEST(Modulate, ChannelArithmeticIsTheRoundedProduct) {
+TEST(TexgenModulate, ChannelArithmeticIsTheRoundedProduct) {
     // The integer form against the real-valued one of the operation, for every
     // factor and channel value.
     for (uint32_t c = 0; c < 256; ++c) {
@@ -172,7 +172,7 @@ TEST(Modulate, ChannelArithmeticIsTheRoundedProduct) {
 
 // ---- Operations -------------------------------------------------------------------
 
-TEST_F(Generator, CellsWithoutPointsFillTheChannel) {
+TEST_F(TexgenOps, CellsWithoutPointsFillTheChannel) {
     run(make_op(OP_CELLS, 1, 0, 8, 0, 0, 5));
     EXPECT_TRUE(flat(1));
     EXPECT_EQ(layer(1)[0], 0x00FF00u);
@@ -181,7 +181,7 @@ TEST_F(Generator, CellsWithoutPointsFillTheChannel) {
     EXPECT_EQ(layer(2)[0], 0u);
 }
 
-TEST_F(Generator, CellsAreDarkAtAPointAndBrightestOppositeIt) {
+TEST_F(TexgenOps, CellsAreDarkAtAPointAndBrightestOppositeIt) {
     gen.noise_seed = 9;
     const int32_t px = int32_t(std::nearbyint(texture_hash(gen, 0, 6) * 255.0));
     const int32_t py = int32_t(std::nearbyint(texture_hash(gen, 7, 0) * 255.0));
@@ -193,7 +193,7 @@ TEST_F(Generator, CellsAreDarkAtAPointAndBrightestOppositeIt) {
     EXPECT_EQ(layer(1)[at(px, py)], 0xFF0000u);
 }
 
-TEST_F(Generator, CellsWithEveryTexelAPointAddNothing) {
+TEST_F(TexgenOps, CellsWithEveryTexelAPointAddNothing) {
     // max = min leaves no range to scale over.
     fill(0, 0x00123456);
     std::vector<float> field(TEXTURE_TEXELS, 0.0f);
@@ -202,7 +202,7 @@ TEST_F(Generator, CellsWithEveryTexelAPointAddNothing) {
     EXPECT_EQ(layer(0)[0], 0x00123456u);
 }
 
-TEST_F(Generator, SpotCentreCarriesIntoTheNextChannel) {
+TEST_F(TexgenOps, SpotCentreCarriesIntoTheNextChannel) {
     run(make_op(OP_SPOT, 0, 0, 16, 2));   // radius 64, falling by 4 a texel
     EXPECT_EQ(layer(0)[at(127, 127)], 0xFF0000u);
     EXPECT_EQ(layer(0)[at(137, 127)], uint32_t((64 - 10) * 4) << 16);
@@ -213,7 +213,7 @@ TEST_F(Generator, SpotCentreCarriesIntoTheNextChannel) {
     EXPECT_EQ(layer(1)[at(127, 127)], 0x01FF00u);   // green 255, 256 carried to red
 }
 
-TEST_F(Generator, FractalAndValueNoiseAreFlatForConstantHashes) {
+TEST_F(TexgenOps, FractalAndValueNoiseAreFlatForConstantHashes) {
     run(make_op(OP_FRACTAL_NOISE, 0, 0, 0, 0, 0, 32));
     EXPECT_TRUE(flat(0));
     // 1 + 2 + 5 + 9 + 18 + 36 at amplitudes 4, 8, ..., 128 of 0.28179.
@@ -227,7 +227,7 @@ TEST_F(Generator, FractalAndValueNoiseAreFlatForConstantHashes) {
     for (int i = 0; i < TEXTURE_TEXELS; ++i) ASSERT_LE(layer(2)[i], 252u << 16);
 }
 
-TEST_F(Generator, NoiseTilesSeamlessly) {
+TEST_F(TexgenOps, NoiseTilesSeamlessly) {
     // The last blocks interpolate towards the first grid row and column.
     run(make_op(OP_VALUE_NOISE, 0, 0, 0, 5, 0, 3));
     const uint32_t* l = layer(0);
@@ -239,7 +239,7 @@ TEST_F(Generator, NoiseTilesSeamlessly) {
     EXPECT_LE(largest, 16);
 }
 
-TEST_F(Generator, SinePlasmaPeakCarries) {
+TEST_F(TexgenOps, SinePlasmaPeakCarries) {
     run(make_op(OP_SINE_PLASMA, 0, 0, 0, 4, 4));
     EXPECT_EQ(layer(0)[at(8, 0)], 0x000100u);   // v = 256: blue 0, green 1
     EXPECT_EQ(layer(0)[at(0, 0)], 192u);        // sin 0 + cos 0 = 1
@@ -249,7 +249,7 @@ TEST_F(Generator, SinePlasmaPeakCarries) {
     EXPECT_EQ(0, std::memcmp(layer(1), layer(2), TEXTURE_TEXELS * 4));
 }
 
-TEST_F(Generator, AddSaturatesChannelByChannel) {
+TEST_F(TexgenOps, AddSaturatesChannelByChannel) {
     fill(0, 0x00F01020);
     fill(1, 0x00201020);
     run(make_op(OP_ADD, 0, 1));
@@ -257,7 +257,7 @@ TEST_F(Generator, AddSaturatesChannelByChannel) {
     EXPECT_EQ(layer(0)[0], 0x00FF2040u);
 }
 
-TEST_F(Generator, ModulateByOneChannel) {
+TEST_F(TexgenOps, ModulateByOneChannel) {
     for (uint32_t c : {127u, 128u}) {
         fill_pattern(0);
         const std::vector<uint32_t> before(layer(0), layer(0) + TEXTURE_TEXELS);
@@ -275,7 +275,7 @@ TEST_F(Generator, ModulateByOneChannel) {
     EXPECT_EQ(layer(2)[0], 0x00200020u);   // 64 * 64 / 127 = 32.25
 }
 
-TEST_F(Generator, EmbossIsTheHorizontalGradient) {
+TEST_F(TexgenOps, EmbossIsTheHorizontalGradient) {
     for (int y = 0; y < 256; ++y) layer(1)[at(0, y)] = 0x00201008;
     run(make_op(OP_EMBOSS, 0, 1));
     EXPECT_EQ(layer(0)[at(255, 7)], 0x00E0B098u);   // the stripe to its right (wrapped)
@@ -289,7 +289,7 @@ TEST_F(Generator, EmbossIsTheHorizontalGradient) {
     EXPECT_EQ(layer(3)[at(51, 0)], 0x00008000u);
 }
 
-TEST_F(Generator, InvertAndColourOps) {
+TEST_F(TexgenOps, InvertAndColourOps) {
     fill(1, 0x00123456);
     run(make_op(OP_INVERT, 0, 1));
     EXPECT_EQ(layer(0)[9], 0x00EDCBA9u);
@@ -307,7 +307,7 @@ TEST_F(Generator, InvertAndColourOps) {
     EXPECT_EQ(layer(2)[0], 0x00000020u);
 }
 
-TEST_F(Generator, SineWarpSamplesThroughTheWave) {
+TEST_F(TexgenOps, SineWarpSamplesThroughTheWave) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) layer(1)[at(x, y)] = uint32_t(x) << 8 | uint32_t(y) << 16 | 0x77;
     // One wave along the rows: at texel index 16320 the phase is about pi / 2,
@@ -321,7 +321,7 @@ TEST_F(Generator, SineWarpSamplesThroughTheWave) {
     EXPECT_EQ(layer(2)[at(5, 9)], 0x00090101u);
 }
 
-TEST_F(Generator, BlurPasses) {
+TEST_F(TexgenOps, BlurPasses) {
     layer(0)[at(0, 0)] = 0x00FF0000;
     TextureOp none = make_op(OP_BLUR, 0, 0, 0, 0);
     run(none);
@@ -357,7 +357,7 @@ uint32_t smoothed(const std::vector<uint32_t>& copy, int32_t e) {
     return out;
 }
 
-TEST_F(Generator, DisplaceWithAFlatSourceOnlySmooths) {
+TEST_F(TexgenOps, DisplaceWithAFlatSourceOnlySmooths) {
     fill_pattern(0);
     const std::vector<uint32_t> copy(layer(0), layer(0) + TEXTURE_TEXELS);
     fill(1, 0x00808080);
@@ -368,7 +368,7 @@ TEST_F(Generator, DisplaceWithAFlatSourceOnlySmooths) {
         EXPECT_EQ(layer(0)[e], smoothed(copy, e)) << e;
 }
 
-TEST_F(Generator, DisplaceMovesByTheSourceChannel) {
+TEST_F(TexgenOps, DisplaceMovesByTheSourceChannel) {
     fill_pattern(0);
     const std::vector<uint32_t> copy(layer(0), layer(0) + TEXTURE_TEXELS);
     fill(1, 0x000000C0);    // t = 0.5
@@ -383,7 +383,7 @@ TEST_F(Generator, DisplaceMovesByTheSourceChannel) {
     EXPECT_EQ(layer(0)[at(250, 250)], smoothed(copy, ((250 + 16) % 256) * 256 + (250 + 16) % 256));
 }
 
-TEST_F(Generator, Blend) {
+TEST_F(TexgenOps, Blend) {
     fill_pattern(1);
     fill(0, 0x00FFFFFF);
     run(make_op(OP_BLEND, 0, 1, 0, 100, 0));
@@ -394,7 +394,7 @@ TEST_F(Generator, Blend) {
     EXPECT_EQ(layer(2)[0], 0x00323232u);   // round(306) AND 255 = 50
 }
 
-TEST_F(Generator, ScrollWraps) {
+TEST_F(TexgenOps, ScrollWraps) {
     fill_pattern(0);
     const std::vector<uint32_t> old(layer(0), layer(0) + TEXTURE_TEXELS);
     run(make_op(OP_SCROLL, 0, 0, 0, 1, 0));
@@ -406,7 +406,7 @@ TEST_F(Generator, ScrollWraps) {
     EXPECT_EQ(layer(0)[at(3, 254)], old[at(3, 0)]);
 }
 
-TEST_F(Generator, MaskKeepsFullChannelTexels) {
+TEST_F(TexgenOps, MaskKeepsFullChannelTexels) {
     fill(0, 0x00ABCDEF);
     fill(1, 0x0000FE00);
     layer(1)[7] = 0x0000FF00;
@@ -416,7 +416,7 @@ TEST_F(Generator, MaskKeepsFullChannelTexels) {
     EXPECT_EQ(layer(0)[8], 0u);
 }
 
-TEST_F(Generator, ImageSquares) {
+TEST_F(TexgenOps, ImageSquares) {
     std::vector<uint8_t> picture(65536, 0);
     const uint8_t corner[4] = {0, 1, 255, 128};
     std::memcpy(picture.data(), corner, 4);
@@ -438,7 +438,7 @@ TEST_F(Generator, ImageSquares) {
 
 // ---- Ops that do nothing -------------------------------------------------------
 
-TEST_F(Generator, OpsOutsideTheDesignLeaveEveryLayer) {
+TEST_F(TexgenOps, OpsOutsideTheDesignLeaveEveryLayer) {
     std::vector<uint8_t> picture(65536, 9);
     TextureOp image_too_wide = make_op(OP_IMAGE, 0, 0, 0, 257);
     image_too_wide.image_data = picture.data();
@@ -470,13 +470,13 @@ TEST_F(Generator, OpsOutsideTheDesignLeaveEveryLayer) {
     }
 }
 
-TEST_F(Generator, ChannelIsAShiftCountForTheOtherOps) {
+TEST_F(TexgenOps, ChannelIsAShiftCountForTheOtherOps) {
     // CELLS without points at channel 36 shifts by 4.
     run(make_op(OP_CELLS, 0, 0, 36, 0));
     EXPECT_EQ(layer(0)[0], 0x0FF0u);
 }
 
-TEST_F(Generator, ScriptStartsClearAndCopiesTheResultLayer) {
+TEST_F(TexgenOps, ScriptStartsClearAndCopiesTheResultLayer) {
     std::vector<uint32_t> out(TEXTURE_TEXELS, 0xDEAD);
     for (int k = 0; k < WORK_LAYER_COUNT; ++k) fill(k, 0x00FFFFFF);
     run_texture_script(gen, out.data(), 0, nullptr, 0);

@@ -14,8 +14,8 @@ int tool_textures(int argc, char** argv) {
     const char* dir = option_value(argc, argv, "--textures", &missing);
     if (!dir) return tool_fail("--textures needs a directory");
     struct stat info;
-    if (stat(dir, &info) != 0 || !S_ISDIR(info.st_mode))
-        return tool_fail("%s: no such directory", dir);
+    if (stat(dir, &info) != 0) return tool_fail("%s: no such directory", dir);
+    if (!S_ISDIR(info.st_mode)) return tool_fail("%s: not a directory", dir);
 
     Demo demo = Demo();
     if (!tool_startup(demo)) return tool_fail("the show's start-up failed");
