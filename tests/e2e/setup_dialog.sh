@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The setup dialog of the Linux program under a private Xvfb whose one display
+# mode is 800x600:
+#  1. `tessaryl` without options shows the dialog, centred, with its texts at
+#     the template's places; Escape ends the program with exit code 0 before
+#     any show window opens.
+#  2. With the mouse: the list opens and a mode is picked, "Windowed" is ticked,
+#     "Demo" starts the show in a window of the chosen mode.
+#  3. With the keys: Space ticks and unticks "Windowed", Enter starts the show
+#     full screen.
+# Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png).
+# Usage: setup_dialog.sh TESSARYL OUTDIR
+set -u
+exe=$1
+out=$2
+for tool in Xvfb xdotool xwd convert xprop; do
+    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+mkdir -p "$out"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 800x600x24 || exit 1
+export SDL_AUDIODRIVER=dummy
+SHOW_NAME="^ Quorvane  /  Tessaryl \$"
+DIALOG_NAME="^Quorvane/Tessaryl\$"
+
+app=""
+fail() {
+    echo "FAIL: $*"
+    [ -n "$app" ] && kill -9 "$app" 2>/dev/null
+    exit 1
+}
+
+shot() { xwd -root -display "$DISPLAY" | convert xwd:- "$out/$1"; }
+
+# The dialog's geometry; dialog units map to pixels inside the 3-pixel frame
+# (border and sunken client edge) of a 119 x 62 unit client area.
+find_dialog() {
+    dialog=$(wait_for_window "$DIALOG_NAME" 20) || fail "no dialog window"
+    sleep 0.3
+    [ "$(xdotool getwindowfocus)" = "$dialog" ] || fail "the dialog does not have the keyboard"
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
+}
+ux() { echo $(( DX + 3 + $1 * (DW - 6) / 119 )); }
+uy() { echo $(( DY + 3 + $1 * (DH - 6) / 62 )); }
+# The combo box's field: as high as a line of its font plus 8 pixels.
+field_top() { uy 17; }
+field_bottom() { echo $(( $(uy 17) + (DH - 6) * 8 / 62 + 8 )); }
+
+# dark IMAGE X0 Y0 X1 Y1: pixels darker than 40 % grey in [X0, X1) x [Y0, Y1).
+dark() {
+    convert "$out/$1" -crop "$(($4 - $2))x$(($5 - $3))+$2+$3" +repage -colorspace Gray \
+        -threshold 40% -format "%[fx:round((1-mean)*w*h)]" info:
+}
+# expect_dark IMAGE WHAT MIN MAX X0 Y0 X1 Y1
+expect_dark() {
+    local n
+    n=$(dark "$1" "$5" "$6" "$7" "$8")
+    [ "$n" -ge "$3" ] && [ "$n" -le "$4" ] || fail "$2: $n dark pixels in $1, expected $3 to $4"
+    echo "ok: $2 ($n dark pixels)"
+}
+
+# The check box's square starts at the control's left edge, centred vertically.
+box_dark() {
+    local cx cy
+    cx=$(( $(ux 34) + 3 )) cy=$(( ( $(uy 33) + $(uy 43) ) / 2 ))
+    dark "$1" $cx $((cy - 3)) $((cx + 7)) $((cy + 4))
+}
+
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+
+# The program has ended, or ends within 5 s, with exit code 0.
+expect_exit_zero() {
+    wait_exit "$app" 5
+    local code=$?
+    [ $code -eq 0 ] || fail "$1 gave exit code $code"
+    echo "ok: $1: exit code 0"
+}
+
+# Keeps pressing Escape until the show ends (a press during loading is
+# forgotten). The keys go through the X test extension to the focused window,
+# as a keyboard's would: a full-screen SDL window does not take keys sent to it
+# directly.
+escape_show() {
+    for _ in $(seq 150); do
+        kill -0 "$app" 2>/dev/null || break
+        xdotool key Escape 2>/dev/null
+        sleep 0.2
+    done
+    expect_exit_zero "Escape in the show"
+}
+
+# expect_show WINDOWED: the show's window at 800x600, in a window or full screen.
+expect_show() {
+    local show geometry hints
+    show=$(wait_for_window "$SHOW_NAME" 30) || fail "no show window"
+    geometry=$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')
+    [ "$geometry" = "800x600" ] || fail "show window is $geometry, not the chosen 800x600"
+    # A window of fixed size tells the window manager so; a full-screen one does not.
+    hints=$(xprop -id "$show" WM_NORMAL_HINTS)
+    if [ "$1" = 1 ]; then
+        echo "$hints" | grep -q "maximum size: 800 by 600" || fail "show is not in a window"
+    else
+        echo "$hints" | grep -q "maximum size" && fail "show is not full screen"
+    fi
+    echo "ok: show window $geometry, windowed $1"
+    [ "$(xdotool getwindowfocus)" = "$show" ] || fail "the show window does not have the keyboard"
+    escape_show
+}
+
+# ---- 1. The dialog appears; Escape ends the program ------------------------
+"$exe" &
+app=$!
+find_dialog
+[ $DX -eq $(( (800 - DW) / 2 )) ] && [ $DY -eq $(( (600 - DH) / 2 )) ] ||
+    fail "dialog ${DW}x${DH} at $DX,$DY is not centred on 800x600"
+echo "ok: dialog ${DW}x${DH} centred at $DX,$DY"
+sleep 0.3
+shot dialog.png
+# Text where the template puts it (insets keep the controls' edges out), and
+# nothing where it puts nothing.
+expect_dark dialog.png "title line" 40 2000 $(( $(ux 3) + 3 )) $(( $(uy 3) + 3 )) \
+    $(( $(ux 114) - 3 )) $(( $(uy 15) - 3 ))
+expect_dark dialog.png "Resolution" 30 2000 $(ux 3) $(uy 19) $(ux 44) $(uy 27)
+expect_dark dialog.png "mode text" 20 2000 $(( $(ux 48) + 3 )) $(( $(field_top) + 3 )) \
+    $(( $(ux 100) - 3 )) $(( $(field_bottom) - 3 ))
+expect_dark dialog.png "Windowed" 30 2000 $(ux 44) $(uy 33) $(ux 83) $(uy 43)
+expect_dark dialog.png "Demo" 15 2000 $(( $(ux 3) + 4 )) $(( $(uy 45) + 4 )) \
+    $(( $(ux 37) - 4 )) $(( $(uy 58) - 4 ))
+expect_dark dialog.png "Die" 10 2000 $(( $(ux 80) + 4 )) $(( $(uy 45) + 4 )) \
+    $(( $(ux 114) - 4 )) $(( $(uy 58) - 4 ))
+expect_dark dialog.png "between the buttons" 0 0 $(ux 40) $(uy 46) $(ux 77) $(uy 57)
+expect_dark dialog.png "left of the check box" 0 0 $(ux 3) $(uy 33) $(ux 30) $(uy 43)
+[ "$(box_dark dialog.png)" -eq 0 ] || fail "Windowed starts ticked"
+
+xdotool key Escape
+for _ in $(seq 100); do
+    kill -0 $app 2>/dev/null || break
+    xdotool search --name "$SHOW_NAME" >/dev/null 2>&1 && fail "a show window opened after Escape"
+    sleep 0.05
+done
+expect_exit_zero "Escape in the dialog, no show window"
+
+# ---- 2. Mouse: pick the mode from the list, tick Windowed, press Demo -------
+"$exe" &
+app=$!
+find_dialog
+click $(ux 80) $(( ( $(field_top) + $(field_bottom) ) / 2 ))
+shot list.png
+# The one mode, highlighted, in the list dropped below the field; a row is as
+# high as a line plus 2 pixels.
+lx0=$(( $(ux 48) + 3 )) lx1=$(( $(ux 114) - 3 ))
+ly0=$(( $(field_bottom) + 3 )) ly1=$(( $(field_bottom) + (DH - 6) * 8 / 62 ))
+half=$(( (lx1 - lx0) * (ly1 - ly0) / 2 ))
+expect_dark list.png "highlighted row" $half 100000 $lx0 $ly0 $lx1 $ly1
+click $(ux 80) $(( (ly0 + ly1) / 2 ))
+click $(ux 50) $(( ( $(uy 33) + $(uy 43) ) / 2 ))
+shot ticked.png
+expect_dark ticked.png "list closed" 0 $(( half - 1 )) $lx0 $ly0 $lx1 $ly1
+[ "$(box_dark ticked.png)" -ge 8 ] || fail "the click did not tick Windowed"
+echo "ok: list opened and closed, Windowed ticked"
+click $(ux 20) $(( ( $(uy 45) + $(uy 58) ) / 2 ))
+expect_show 1
+
+# ---- 3. Keys: Space twice leaves Windowed unticked, Enter is Demo -----------
+"$exe" &
+app=$!
+find_dialog
+xdotool key space
+sleep 0.3
+shot keys.png
+[ "$(box_dark keys.png)" -ge 8 ] || fail "Space did not tick Windowed"
+xdotool key space
+sleep 0.3
+shot keys2.png
+[ "$(box_dark keys2.png)" -eq 0 ] || fail "Space did not untick Windowed"
+echo "ok: Space toggles Windowed"
+xdotool key Return
+expect_show 0
+echo "PASS"
