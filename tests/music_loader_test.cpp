@@ -355,6 +355,30 @@ TEST(XmLoader, EnvelopeIndicesStayInsideThePoints) {
     release_module(m);
 }
 
+// Renders a few seconds of whatever loaded: no read outside a buffer, no hang.
+void play_briefly(Module& m, int32_t seconds) {
+    MusicContext* music = alloc_array<MusicContext>(1);
+    mixer_init(music->mixer, OUTPUT_RATE);
+    reset_playback(*music, m);
+    std::vector<float> out(2 * 4410);
+    for (int32_t k = 0; k < seconds * 10; ++k) render_frames(*music, m, out.data(), 4410);
+    release_array(music, 1);
+}
+
+TEST(XmLoader, TheShowsOwnSongLoadsFromItsResource) {
+    offline_reset();
+    platform_select(offline_backend());
+    ResourceBytes bytes = {};
+    if (platform_load_resource(120, "SONG", &bytes) != RESOURCE_OK)
+        GTEST_SKIP() << "resources/song.xm is not in this build";
+    Module* m = load_song(xmtest::song_callbacks(), song_resource(120));
+    ASSERT_NE(m, nullptr);
+    EXPECT_GE(m->channel_count, 1);
+    EXPECT_EQ(m->flags & 1, 1);
+    play_briefly(*m, 2);
+    release_module(m);
+}
+
 // ---- The real modules ---------------------------------------------------------
 
 struct RealModule {
@@ -407,16 +431,6 @@ TEST(XmLoaderShared, FiveModulesLoadWithTheirCounts) {
         EXPECT_EQ(m->flags & 1, 1) << r.file;
         release_module(m);
     }
-}
-
-// Renders a few seconds of whatever loaded: no read outside a buffer, no hang.
-void play_briefly(Module& m, int32_t seconds) {
-    MusicContext* music = alloc_array<MusicContext>(1);
-    mixer_init(music->mixer, OUTPUT_RATE);
-    reset_playback(*music, m);
-    std::vector<float> out(2 * 4410);
-    for (int32_t k = 0; k < seconds * 10; ++k) render_frames(*music, m, out.data(), 4410);
-    release_array(music, 1);
 }
 
 TEST(XmLoaderShared, TruncatedCopiesFailCleanly) {

@@ -77,7 +77,7 @@ def main():
         count, = struct.unpack_from("<H", d, pos + 27)
         head = bytearray(d[pos:pos + ih])
         pos += ih
-        if count:
+        if count and len(head) > 237:
             head[234] = 0              # panning envelope off
             head[237] = 0              # auto-vibrato depth
         sample_heads = d[pos:pos + 40 * count]
