@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint32_t CELLS_MOST_POINTS = 65536;
+
 // Distances wrap around the tile: a difference above 128 counts from the
 // other side.
 inline int32_t wrapped_distance(int32_t a, int32_t b) {
@@ -101,6 +103,10 @@ void add_distance_field(uint32_t* layer, const float* distance, float min, float
 void op_cells(GeneratorContext& gen, const TextureOp& op) {
     gen.noise_seed = uint8_t(op.seed);
     const uint32_t n = op.param_a;
+    // The distance table takes 256 entries a point: a count beyond one point
+    // per texel would ask for gigabytes (and overflow a 32-bit size), so such
+    // an op does nothing.
+    if (n > CELLS_MOST_POINTS) return;
     int32_t* px = alloc_array<int32_t>(n);
     int32_t* py = alloc_array<int32_t>(n);
     float* distance = alloc_array<float>(TEXTURE_TEXELS);
@@ -111,29 +117,32 @@ void op_cells(GeneratorContext& gen, const TextureOp& op) {
     }
     // Squared wrapped column distances of every point, so that a row is a
     // running minimum over the points, texel by texel; the minimum does not
-    // depend on the order the points are tried in.
-    int32_t* column_sq = alloc_array<int32_t>(size_t(n) * 256);
+    // depend on the order the points are tried in. With wrapping no q exceeds
+    // 128^2 + 128^2, so 16 bits hold them and 0xFFFF stands for "no point yet".
+    uint16_t* column_sq = alloc_array<uint16_t>(size_t(n) * 256);
     for (uint32_t k = 0; k < n; ++k) {
         for (int32_t x = 0; x < 256; ++x) {
             const int32_t dx = wrapped_distance(px[k], x);
-            column_sq[size_t(k) * 256 + size_t(x)] = dx * dx;
+            column_sq[size_t(k) * 256 + size_t(x)] = uint16_t(dx * dx);
         }
     }
     float max = 0.0f, min = 2048.0f;
-    int32_t best[256];
+    uint16_t best[256];
     for (int32_t y = 0; y < 256; ++y) {
-        // No point at all leaves the start value 20,480,000.
-        for (int32_t& b : best) b = 20480000;
+        for (uint16_t& b : best) b = 0xFFFF;
         for (uint32_t k = 0; k < n; ++k) {
-            const int32_t dy = wrapped_distance(py[k], y), dy_sq = dy * dy;
-            const int32_t* dx_sq = column_sq + size_t(k) * 256;
+            const int32_t dy = wrapped_distance(py[k], y);
+            const uint16_t dy_sq = uint16_t(dy * dy);
+            const uint16_t* dx_sq = column_sq + size_t(k) * 256;
             for (int x = 0; x < 256; ++x) {
-                const int32_t q = dx_sq[x] + dy_sq;
+                const uint16_t q = uint16_t(dx_sq[x] + dy_sq);
                 best[x] = q < best[x] ? q : best[x];
             }
         }
         for (int32_t x = 0; x < 256; ++x) {
-            const float d = float(std::sqrt(double(best[x])));
+            // No point at all leaves the start value 20,480,000.
+            const double q = n == 0 ? 20480000.0 : double(best[x]);
+            const float d = float(std::sqrt(q));
             distance[y * 256 + x] = d;
             if (d > max) max = d;
             if (d < min) min = d;
