@@ -51,8 +51,7 @@ void apply_channel(MixerContext& mixer, const Module& module, ChannelState& chan
     if (channel.update_flags & 2) {
         // 255 * 2^-35 in single precision; every factor at full scale gives 127.5.
         float product = float(channel.volume) * float(channel.env_volume) *
-                        float(channel.fadeout_volume) * float(module.global_volume) *
-                        7.4214768e-9f;
+                        float(channel.fadeout_volume) * float(module.global_volume) * 7.4214768e-9f;
         float vol = std::nearbyint(product);
         v->volume = vol < 0.0f ? 0 : vol > 128.0f ? 128 : int32_t(vol);
         set_gains(*v);

@@ -21,11 +21,11 @@ namespace {
 
 constexpr float INV_255 = 1.0f / 255.0f;
 constexpr float TWO_POW_MINUS_31 = 4.656612873077392578125e-10f;
-constexpr int64_t ONE_STEP = 1;   // 2^-32 in 32.32
+constexpr int64_t ONE_STEP = 1;  // 2^-32 in 32.32
 
 struct Span {
-    int64_t start;   // L in 32.32
-    int64_t end;     // E in 32.32
+    int64_t start;  // L in 32.32
+    int64_t end;    // E in 32.32
     int64_t length;
     bool forward_loop;
     bool ping_pong;
@@ -37,7 +37,8 @@ Span span_of(const Sample& s) {
     sp.ping_pong = s.loop_mode == LOOP_PING_PONG;
     bool looped = sp.forward_loop || sp.ping_pong;
     sp.start = looped ? int64_t(s.loop_start) << 32 : 0;
-    sp.end = looped ? int64_t(uint64_t(s.loop_start) + s.loop_length) << 32 : int64_t(s.length) << 32;
+    sp.end =
+        looped ? int64_t(uint64_t(s.loop_start) + s.loop_length) << 32 : int64_t(s.length) << 32;
     sp.length = sp.end - sp.start;
     return sp;
 }
@@ -80,14 +81,14 @@ int64_t mix_frames_steady(const int16_t* data, int64_t pos, int64_t step, float*
     for (; i + 4 <= frames; i += 4) {
         const int64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
         pos = p3 + step;
-        const __m128i fraction = _mm_set_epi32(
-            int32_t(uint32_t(p3) >> 1), int32_t(uint32_t(p2) >> 1), int32_t(uint32_t(p1) >> 1),
-            int32_t(uint32_t(p0) >> 1));
-        const __m128i pairs = _mm_set_epi32(
-            int32_t(sample_pair(data, uint32_t(uint64_t(p3) >> 32))),
-            int32_t(sample_pair(data, uint32_t(uint64_t(p2) >> 32))),
-            int32_t(sample_pair(data, uint32_t(uint64_t(p1) >> 32))),
-            int32_t(sample_pair(data, uint32_t(uint64_t(p0) >> 32))));
+        const __m128i fraction =
+            _mm_set_epi32(int32_t(uint32_t(p3) >> 1), int32_t(uint32_t(p2) >> 1),
+                          int32_t(uint32_t(p1) >> 1), int32_t(uint32_t(p0) >> 1));
+        const __m128i pairs =
+            _mm_set_epi32(int32_t(sample_pair(data, uint32_t(uint64_t(p3) >> 32))),
+                          int32_t(sample_pair(data, uint32_t(uint64_t(p2) >> 32))),
+                          int32_t(sample_pair(data, uint32_t(uint64_t(p1) >> 32))),
+                          int32_t(sample_pair(data, uint32_t(uint64_t(p0) >> 32))));
         const __m128i a = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
         const __m128i b = _mm_srai_epi32(pairs, 16);
         const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fraction), scale);

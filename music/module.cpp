@@ -19,7 +19,7 @@ void release_module(Module* module) {
         for (int32_t i = 0; i < module->instrument_count; ++i) {
             for (const Sample* shared : module->instruments[i].samples) {
                 if (!shared || shared == &EMPTY_SAMPLE) continue;
-                Sample* s = const_cast<Sample*>(shared);   // the module's own
+                Sample* s = const_cast<Sample*>(shared);  // the module's own
                 if (s->data) release_array(s->data, size_t(s->length) + 8);
                 release_array(s, 1);
             }

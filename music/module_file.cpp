@@ -4,8 +4,10 @@
 
 void set_file_callbacks(FileCallbacks& installed, FileOpen open, FileClose close, FileRead read,
                         FileSeek seek, FileTell tell) {
-    if (open && close && read && seek && tell) installed = FileCallbacks{open, close, read, seek, tell};
-    else installed = FileCallbacks{};
+    if (open && close && read && seek && tell)
+        installed = FileCallbacks{open, close, read, seek, tell};
+    else
+        installed = FileCallbacks{};
 }
 
 bool file_callbacks_installed(const FileCallbacks& installed) {

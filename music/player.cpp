@@ -20,8 +20,8 @@ const Pattern& current_pattern(const Module& m) {
 }
 
 Cell cell_at(const Module& m, int32_t channel) {
-    const uint8_t* c =
-        current_pattern(m).cells + (size_t(m.row) * size_t(m.channel_count) + size_t(channel)) * CELL_BYTES;
+    const uint8_t* c = current_pattern(m).cells +
+                       (size_t(m.row) * size_t(m.channel_count) + size_t(channel)) * CELL_BYTES;
     return Cell{c[0], c[1], c[2], c[3], c[4]};
 }
 
@@ -36,7 +36,9 @@ const Sample* sample_of(const Module& m, const ChannelState& ch) {
     return s ? s : &EMPTY_SAMPLE;
 }
 
-int32_t clamp_volume(int32_t v) { return v < 0 ? 0 : v > 64 ? 64 : v; }
+int32_t clamp_volume(int32_t v) {
+    return v < 0 ? 0 : v > 64 ? 64 : v;
+}
 
 // 32-bit wrapping division that cannot trap (INT32_MIN / -1 wraps to itself).
 int32_t wrapping_divide(int32_t a, int32_t b) {
@@ -118,11 +120,13 @@ void volume_column_row(ChannelState& ch, uint8_t v) {
         return;
     }
     switch (v >> 4) {
-    case 0x6: case 0x8:
+    case 0x6:
+    case 0x8:
         ch.volume = clamp_volume(ch.volume - x);
         ch.update_flags |= FLAG_VOLUME;
         break;
-    case 0x7: case 0x9:
+    case 0x7:
+    case 0x9:
         ch.volume = clamp_volume(ch.volume + x);
         ch.update_flags |= FLAG_VOLUME;
         break;
@@ -143,8 +147,7 @@ void volume_column_row(ChannelState& ch, uint8_t v) {
         ch.update_flags &= uint8_t(~FLAG_TRIGGER);
         ch.porta_target = ch.note_period;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -167,11 +170,8 @@ void volume_column_tick(ChannelState& ch, uint8_t v) {
         ch.panning += x;
         ch.update_flags |= FLAG_PANNING;
         break;
-    case 0xF:
-        porta_step(ch);
-        break;
-    default:
-        break;
+    case 0xF: porta_step(ch); break;
+    default: break;
     }
 }
 
@@ -264,8 +264,10 @@ void play_tick_effects(MusicContext& music, Module& m) {
             porta_step(ch);
         } else if (cell.effect == 0xA) {
             const uint8_t mem = ch.volume_slide_memory;
-            if (mem >> 4) ch.volume = clamp_volume(ch.volume + (mem >> 4));
-            else ch.volume = clamp_volume(ch.volume - (mem & 0x0F));
+            if (mem >> 4)
+                ch.volume = clamp_volume(ch.volume + (mem >> 4));
+            else
+                ch.volume = clamp_volume(ch.volume - (mem & 0x0F));
             ch.update_flags |= FLAG_VOLUME;
         } else if (cell.effect == 0x1B) {
             if (ch.retrig_interval != 0 && m.tick % ch.retrig_interval == 0) {

@@ -30,8 +30,12 @@ void open_file(SongStream& stream, const char* path) {
 
 }  // namespace
 
-ModuleName song_resource(int32_t id) { return ModuleName{id, nullptr}; }
-ModuleName song_file(const char* path) { return ModuleName{0, path}; }
+ModuleName song_resource(int32_t id) {
+    return ModuleName{id, nullptr};
+}
+ModuleName song_file(const char* path) {
+    return ModuleName{0, path};
+}
 
 void* song_open(const ModuleName* name) {
     SongStream* stream = alloc_array<SongStream>(1);
@@ -71,13 +75,18 @@ void* song_seek(void* handle, int32_t offset, int32_t origin) {
     // 64-bit so that no offset overflows; a result below 0 is clamped to 0, which
     // the loader never asks for but a hostile caller might.
     int64_t target = stream->position;
-    if (origin == 0) target = offset;
-    else if (origin == 1) target = int64_t(stream->position) + offset;
-    else if (origin == 2) target = int64_t(stream->size) + offset;
+    if (origin == 0)
+        target = offset;
+    else if (origin == 1)
+        target = int64_t(stream->position) + offset;
+    else if (origin == 2)
+        target = int64_t(stream->size) + offset;
     if (target > stream->size) target = stream->size;
     if (target < 0) target = 0;
     stream->position = int32_t(target);
     return stream;
 }
 
-int32_t song_tell(void* handle) { return static_cast<SongStream*>(handle)->position; }
+int32_t song_tell(void* handle) {
+    return static_cast<SongStream*>(handle)->position;
+}

@@ -96,8 +96,10 @@ int64_t decode_cells(const uint8_t* packed, uint32_t size, uint8_t* cells, uint3
         }
         // 97 is XM's key off. Notes 98..254 name no key: they are read as no note,
         // so that a note always indexes the 96-entry keymap.
-        if (cell[0] == 97) cell[0] = NOTE_KEY_OFF;
-        else if (cell[0] > 97 && cell[0] != NOTE_KEY_OFF) cell[0] = 0;
+        if (cell[0] == 97)
+            cell[0] = NOTE_KEY_OFF;
+        else if (cell[0] > 97 && cell[0] != NOTE_KEY_OFF)
+            cell[0] = 0;
         if (cell[1] > 128) cell[1] = 0;
     }
     return at;
@@ -106,8 +108,8 @@ int64_t decode_cells(const uint8_t* packed, uint32_t size, uint8_t* cells, uint3
 bool read_patterns(Module& m, Reader& r, uint32_t stored) {
     const uint32_t channels = uint32_t(m.channel_count);
     for (uint32_t i = 0; i < stored; ++i) {
-        read_u32(r, "pattern header cut short");   // its length: the fields follow directly
-        read_u8(r, "pattern header cut short");    // packing type
+        read_u32(r, "pattern header cut short");  // its length: the fields follow directly
+        read_u8(r, "pattern header cut short");   // packing type
         uint32_t rows = read_u16(r, "pattern header cut short");
         uint32_t packed_size = read_u16(r, "pattern header cut short");
         if (r.failure) return false;
@@ -193,8 +195,10 @@ Sample read_sample_header(Reader& r) {
         s.loop_length /= 2;
     }
     if (s.loop_mode != LOOP_NONE) {
-        if (s.loop_start >= s.length) s.loop_length = 0;
-        else if (s.loop_length > s.length - s.loop_start) s.loop_length = s.length - s.loop_start;
+        if (s.loop_start >= s.length)
+            s.loop_length = 0;
+        else if (s.loop_length > s.length - s.loop_start)
+            s.loop_length = s.length - s.loop_start;
     }
     if (s.loop_length == 0) {
         s.loop_start = 0;
@@ -208,7 +212,9 @@ Sample read_sample_header(Reader& r) {
     return s;
 }
 
-uint64_t stored_bytes(const Sample& s) { return s.bits == 16 ? uint64_t(s.length) * 2 : s.length; }
+uint64_t stored_bytes(const Sample& s) {
+    return s.bits == 16 ? uint64_t(s.length) * 2 : s.length;
+}
 
 // Reads the stored PCM into s.data (length + 8 samples, zero-filled), then
 // undoes XM's delta coding and sets the guard sample after the loop.
@@ -222,8 +228,7 @@ bool read_sample_data(Reader& r, Sample& s) {
     } else {
         uint8_t* raw = alloc_array<uint8_t>(s.length);
         bool ok = read_bytes(r, raw, s.length, why);
-        for (uint32_t k = 0; ok && k < s.length; ++k)
-            s.data[k] = int16_t(uint16_t(raw[k] << 8));
+        for (uint32_t k = 0; ok && k < s.length; ++k) s.data[k] = int16_t(uint16_t(raw[k] << 8));
         release_array(raw, s.length);
         if (!ok) return false;
         s.bits = 16;
@@ -231,8 +236,10 @@ bool read_sample_data(Reader& r, Sample& s) {
     for (uint32_t k = 1; k < s.length; ++k)
         s.data[k] = int16_t(uint16_t(uint16_t(s.data[k]) + uint16_t(s.data[k - 1])));
     uint32_t end = s.loop_start + s.loop_length;
-    if (s.loop_mode == LOOP_PING_PONG) s.data[end] = s.data[end - 1];
-    else if (s.loop_mode == LOOP_FORWARD) s.data[end] = s.data[s.loop_start];
+    if (s.loop_mode == LOOP_PING_PONG)
+        s.data[end] = s.data[end - 1];
+    else if (s.loop_mode == LOOP_FORWARD)
+        s.data[end] = s.data[s.loop_start];
     return true;
 }
 
@@ -247,9 +254,10 @@ bool read_instrument(Reader& r, Instrument& in) {
     if (count > MAX_SAMPLES) return fail(r, "instrument with more than 16 samples");
     for (const Sample*& s : in.samples) s = &EMPTY_SAMPLE;
     uint64_t samples_at = uint64_t(start) + header_size;
-    if (samples_at > uint64_t(r.size)) return fail(r, "instrument header size past the end of the file");
+    if (samples_at > uint64_t(r.size))
+        return fail(r, "instrument header size past the end of the file");
     if (count > 0) {
-        read_u32(r, why);   // sample header size: taken as 40
+        read_u32(r, why);  // sample header size: taken as 40
         read_bytes(r, in.keymap, sizeof in.keymap, why);
         read_envelope(r, in.volume_envelope);
         read_envelope(r, in.panning_envelope);
@@ -265,7 +273,8 @@ bool read_instrument(Reader& r, Instrument& in) {
         data_bytes += stored_bytes(headers[k]);
     }
     if (r.failure) return false;
-    if (data_bytes > uint64_t(r.size - r.position)) return fail(r, "sample data past the end of the file");
+    if (data_bytes > uint64_t(r.size - r.position))
+        return fail(r, "sample data past the end of the file");
     in.sample_count = count;
     Sample* samples[MAX_SAMPLES] = {};
     for (uint32_t k = 0; k < count; ++k) {
@@ -306,7 +315,8 @@ bool read_all(Module& m, Reader& r) {
     // BPM of 0 makes a tick endless, a speed of 0 a row endless.
     if (m.channel_count < 1 || m.channel_count > MAX_CHANNELS)
         return fail(r, "channel count outside 1..32");
-    if (m.song_length < 1 || m.song_length > MAX_ORDERS) return fail(r, "song length outside 1..256");
+    if (m.song_length < 1 || m.song_length > MAX_ORDERS)
+        return fail(r, "song length outside 1..256");
     if (stored > MAX_PATTERNS) return fail(r, "more than 256 patterns");
     if (m.instrument_count < 0 || m.instrument_count > MAX_INSTRUMENTS)
         return fail(r, "more than 128 instruments");
@@ -320,8 +330,8 @@ bool read_all(Module& m, Reader& r) {
     for (int32_t k = 0; k < m.song_length; ++k)
         if (m.order_table[k] > highest) highest = m.order_table[k];
     m.used_pattern_count = highest + 1;
-    m.pattern_slot_count = int32_t(stored) > m.used_pattern_count ? int32_t(stored)
-                                                                  : m.used_pattern_count;
+    m.pattern_slot_count =
+        int32_t(stored) > m.used_pattern_count ? int32_t(stored) : m.used_pattern_count;
     m.patterns = alloc_array<Pattern>(size_t(m.pattern_slot_count));
     if (!read_patterns(m, r, stored)) return false;
     for (int32_t i = int32_t(stored); i < m.used_pattern_count; ++i) {

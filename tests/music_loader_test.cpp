@@ -60,9 +60,9 @@ TEST(XmLoader, DecodesPackedAndFullCells) {
         t.patterns[0].rows = 4;
         t.patterns[0].full_cells = full;
         t.cell(0, 0, 0) = Cell{49, 1, 0x40, 0x0A, 0x12};
-        t.cell(0, 0, 1) = Cell{0, 0, 0, 0, 0};          // 0x80: one byte
-        t.cell(0, 1, 0) = Cell{97, 0, 0, 0, 0};         // key off
-        t.cell(0, 1, 1) = Cell{0, 200, 0, 3, 0};        // instrument above 128
+        t.cell(0, 0, 1) = Cell{0, 0, 0, 0, 0};    // 0x80: one byte
+        t.cell(0, 1, 0) = Cell{97, 0, 0, 0, 0};   // key off
+        t.cell(0, 1, 1) = Cell{0, 200, 0, 3, 0};  // instrument above 128
         t.cell(0, 2, 0) = Cell{0, 0, 0x25, 0, 0};
         t.cell(0, 3, 1) = Cell{96, 128, 0, 0x1B, 0x31};
         Module* m = xmtest::load_bytes(xmtest::write_xm(t));
@@ -92,7 +92,7 @@ TEST(XmLoader, PackedEmptyCellTakesOneByte) {
     Module* m = xmtest::load_bytes(bytes);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->patterns[0].row_count, 64u);
-    EXPECT_EQ(m->instruments[0].samples[0]->length, 50u);   // read from the right place
+    EXPECT_EQ(m->instruments[0].samples[0]->length, 50u);  // read from the right place
     release_module(m);
 }
 
@@ -138,7 +138,7 @@ TEST(XmLoader, SixteenAndEightBitSamplesAreDeltaDecoded) {
     TestModule t;
     TestInstrument in;
     TestSample s16;
-    s16.pcm = {0, 1000, -1000, 32767, -32768, 5};   // deltas wrap in 16 bits
+    s16.pcm = {0, 1000, -1000, 32767, -32768, 5};  // deltas wrap in 16 bits
     TestSample s8;
     s8.sixteen_bit = false;
     s8.pcm = {0, 127 * 256, -128 * 256, 256, -256, 0, 100 * 256};
@@ -156,8 +156,10 @@ TEST(XmLoader, SixteenAndEightBitSamplesAreDeltaDecoded) {
         EXPECT_EQ(s.loop_mode, LOOP_NONE);
         EXPECT_EQ(s.loop_start, 0u);
         EXPECT_EQ(s.loop_length, s.length);
-        for (size_t i = 0; i < want.pcm.size(); ++i) EXPECT_EQ(s.data[i], want.pcm[i]) << k << " " << i;
-        for (size_t i = s.length; i < s.length + 8; ++i) EXPECT_EQ(s.data[i], 0);   // no loop: no guard
+        for (size_t i = 0; i < want.pcm.size(); ++i)
+            EXPECT_EQ(s.data[i], want.pcm[i]) << k << " " << i;
+        for (size_t i = s.length; i < s.length + 8; ++i)
+            EXPECT_EQ(s.data[i], 0);  // no loop: no guard
     }
     for (int k = 2; k < 16; ++k) EXPECT_EQ(ins.samples[k], &EMPTY_SAMPLE);
     release_module(m);
@@ -168,9 +170,9 @@ TEST(XmLoader, LoopsBecomeSamplesWithGuards) {
         const char* name;
         bool sixteen;
         uint8_t type;
-        uint32_t count, loop_start, loop_length;   // stored: bytes
+        uint32_t count, loop_start, loop_length;  // stored: bytes
         uint8_t mode;
-        uint32_t length, start, looped;            // loaded: samples
+        uint32_t length, start, looped;  // loaded: samples
     };
     const Case cases[] = {
         {"16-bit forward 200 bytes", true, 1, 100, 0, 196, LOOP_FORWARD, 100, 0, 98},
@@ -189,7 +191,8 @@ TEST(XmLoader, LoopsBecomeSamplesWithGuards) {
         s.loop_start = c.loop_start;
         s.loop_length = c.loop_length;
         s.pcm.resize(c.count);
-        for (uint32_t k = 0; k < c.count; ++k) s.pcm[k] = int16_t((int32_t(k) * 7 % 100 - 50) * 256);
+        for (uint32_t k = 0; k < c.count; ++k)
+            s.pcm[k] = int16_t((int32_t(k) * 7 % 100 - 50) * 256);
         in.samples.push_back(s);
         t.instruments.push_back(in);
         Module* m = xmtest::load_bytes(xmtest::write_xm(t));
@@ -200,16 +203,17 @@ TEST(XmLoader, LoopsBecomeSamplesWithGuards) {
         EXPECT_EQ(got.loop_start, c.start) << c.name;
         EXPECT_EQ(got.loop_length, c.looped) << c.name;
         uint32_t end = got.loop_start + got.loop_length;
-        if (c.mode == LOOP_FORWARD) EXPECT_EQ(got.data[end], got.data[got.loop_start]) << c.name;
-        if (c.mode == LOOP_PING_PONG) EXPECT_EQ(got.data[end], got.data[end - 1]) << c.name;
-        if (c.mode == LOOP_NONE) EXPECT_EQ(got.data[end], 0) << c.name;
+        int16_t guard = c.mode == LOOP_FORWARD     ? got.data[got.loop_start]
+                        : c.mode == LOOP_PING_PONG ? got.data[end - 1]
+                                                   : int16_t(0);
+        EXPECT_EQ(got.data[end], guard) << c.name;
         release_module(m);
     }
 }
 
 TEST(XmLoader, InstrumentFieldsAndEmptyInstruments) {
     TestModule t;
-    TestInstrument empty;   // no samples, short header as FT2 writes it
+    TestInstrument empty;  // no samples, short header as FT2 writes it
     empty.header_size = 29;
     TestInstrument in;
     TestSample s;
@@ -241,62 +245,51 @@ TEST(XmLoader, InstrumentFieldsAndEmptyInstruments) {
     EXPECT_EQ(bs.finetune, -16);
     EXPECT_EQ(bs.panning, 200);
     EXPECT_EQ(bs.relative_note, -12);
-    EXPECT_EQ(m->instruments[2].volume_type, 0);   // fewer than 2 points: off
+    EXPECT_EQ(m->instruments[2].volume_type, 0);  // fewer than 2 points: off
     release_module(m);
-}
-
-const char* expected_reason(const std::string& name) {
-    if (name == "signature") return "not an XM module";
-    if (name == "no channels") return "channel count outside 1..32";
-    if (name == "33 channels") return "channel count outside 1..32";
-    if (name == "song length 0") return "song length outside 1..256";
-    if (name == "song length 257") return "song length outside 1..256";
-    if (name == "300 patterns declared") return "more than 256 patterns";
-    if (name == "129 instruments") return "more than 128 instruments";
-    if (name == "instrument count past the data") return "instrument header cut short";
-    if (name == "speed 0") return "speed 0";
-    if (name == "BPM 0") return "BPM 0";
-    if (name == "header size past the end") return "header size past the end of the file";
-    if (name == "pattern of 0 rows") return "pattern row count outside 1..256";
-    if (name == "pattern of 300 rows") return "pattern row count outside 1..256";
-    if (name == "17 samples") return "instrument with more than 16 samples";
-    if (name == "instrument header past the end") return "instrument header size past the end of the file";
-    if (name == "sample of 2 GB") return "sample data past the end of the file";
-    if (name == "sample longer than the file") return "sample data past the end of the file";
-    return nullptr;
 }
 
 // Files that must be refused, each by one change to a good module.
 TEST(XmLoader, RefusesWhatDoesNotFit) {
     struct Case {
         const char* name;
+        const char* reason;  // the loader's, or null where any reason will do
         void (*change)(TestModule&);
-        void (*patch)(std::vector<uint8_t>&) = nullptr;   // on the written bytes
+        void (*patch)(std::vector<uint8_t>&) = nullptr;  // on the written bytes
     };
     const auto none = [](TestModule&) {};
     const Case cases[] = {
-        {"signature", none, [](std::vector<uint8_t>& b) { b[3] = 'X'; }},
-        {"no channels", [](TestModule& t) { t.channels = 0; }},
-        {"33 channels", [](TestModule& t) { t.channels = 33; }},
-        {"song length 0", [](TestModule& t) { t.song_length = 0; }},
-        {"song length 257", [](TestModule& t) { t.song_length = 257; }},
-        {"300 patterns declared", [](TestModule& t) { t.pattern_count = 300; }},
-        {"pattern count past the data", [](TestModule& t) { t.pattern_count = 40; }},
-        {"129 instruments", [](TestModule& t) { t.instrument_count = 129; }},
-        {"instrument count past the data", [](TestModule& t) { t.instrument_count = 5; }},
-        {"speed 0", [](TestModule& t) { t.speed = 0; }},
-        {"BPM 0", [](TestModule& t) { t.bpm = 0; }},
-        {"header size past the end", none, [](std::vector<uint8_t>& b) { b[63] = 0x7F; }},
-        {"pattern of 0 rows", [](TestModule& t) { t.patterns[0].rows = 0; }},
-        {"pattern of 300 rows", [](TestModule& t) { t.patterns[0].rows = 300; }},
-        {"17 samples", [](TestModule& t) { t.instruments[0].sample_count = 17; }},
-        {"instrument header past the end", none,
+        {"signature", "not an XM module", none, [](std::vector<uint8_t>& b) { b[3] = 'X'; }},
+        {"no channels", "channel count outside 1..32", [](TestModule& t) { t.channels = 0; }},
+        {"33 channels", "channel count outside 1..32", [](TestModule& t) { t.channels = 33; }},
+        {"song length 0", "song length outside 1..256", [](TestModule& t) { t.song_length = 0; }},
+        {"song length 257", "song length outside 1..256",
+         [](TestModule& t) { t.song_length = 257; }},
+        {"300 patterns declared", "more than 256 patterns",
+         [](TestModule& t) { t.pattern_count = 300; }},
+        {"pattern count past the data", nullptr, [](TestModule& t) { t.pattern_count = 40; }},
+        {"129 instruments", "more than 128 instruments",
+         [](TestModule& t) { t.instrument_count = 129; }},
+        {"instrument count past the data", "instrument header cut short",
+         [](TestModule& t) { t.instrument_count = 5; }},
+        {"speed 0", "speed 0", [](TestModule& t) { t.speed = 0; }},
+        {"BPM 0", "BPM 0", [](TestModule& t) { t.bpm = 0; }},
+        {"header size past the end", "header size past the end of the file", none,
+         [](std::vector<uint8_t>& b) { b[63] = 0x7F; }},
+        {"pattern of 0 rows", "pattern row count outside 1..256",
+         [](TestModule& t) { t.patterns[0].rows = 0; }},
+        {"pattern of 300 rows", "pattern row count outside 1..256",
+         [](TestModule& t) { t.patterns[0].rows = 300; }},
+        {"17 samples", "instrument with more than 16 samples",
+         [](TestModule& t) { t.instruments[0].sample_count = 17; }},
+        {"instrument header past the end", "instrument header size past the end of the file", none,
          [](std::vector<uint8_t>& b) {
-             size_t at = 60 + 276 + 9 + 128;   // the instrument after one 64-row pattern
+             size_t at = 60 + 276 + 9 + 128;  // the instrument after one 64-row pattern
              b[at + 3] = 0x40;
          }},
-        {"sample of 2 GB", [](TestModule& t) { t.instruments[0].samples[0].stored_length = 0x80000000ll; }},
-        {"sample longer than the file",
+        {"sample of 2 GB", "sample data past the end of the file",
+         [](TestModule& t) { t.instruments[0].samples[0].stored_length = 0x80000000ll; }},
+        {"sample longer than the file", "sample data past the end of the file",
          [](TestModule& t) { t.instruments[0].samples[0].stored_length = 102; }},
     };
     for (const Case& c : cases) {
@@ -308,7 +301,9 @@ TEST(XmLoader, RefusesWhatDoesNotFit) {
         Module* m = xmtest::load_bytes(bytes, &reason);
         EXPECT_EQ(m, nullptr) << c.name;
         EXPECT_NE(reason, nullptr) << c.name;
-        if (expected_reason(c.name)) EXPECT_STREQ(reason, expected_reason(c.name)) << c.name;
+        if (c.reason) {
+            EXPECT_STREQ(reason, c.reason) << c.name;
+        }
         release_module(m);
     }
 }
@@ -318,7 +313,7 @@ TEST(XmLoader, PackedDataShorterThanItsRowsIsRefused) {
     t.patterns[0].rows = 4;
     std::vector<uint8_t> bytes = xmtest::write_xm(t);
     size_t size_field = 60 + 276 + 7;
-    bytes[size_field] = 5;   // 8 cells need 8 bytes
+    bytes[size_field] = 5;  // 8 cells need 8 bytes
     const char* reason = nullptr;
     EXPECT_EQ(xmtest::load_bytes(bytes, &reason), nullptr);
     EXPECT_STREQ(reason, "pattern data shorter than its rows");
@@ -340,8 +335,8 @@ TEST(XmLoader, EnvelopeIndicesStayInsideThePoints) {
     TestModule t = one_instrument_module();
     TestInstrument& in = t.instruments[0];
     in.volume_points = {{0, 64}, {4, 32}, {8, 0}};
-    in.volume_type = 5;          // on, loop
-    in.volume_loop_start = 40;   // no such point
+    in.volume_type = 5;         // on, loop
+    in.volume_loop_start = 40;  // no such point
     in.volume_loop_end = 2;
     TestInstrument many = in;
     many.volume_point_count = 200;
@@ -349,7 +344,7 @@ TEST(XmLoader, EnvelopeIndicesStayInsideThePoints) {
     t.instruments.push_back(many);
     Module* m = xmtest::load_bytes(xmtest::write_xm(t));
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->instruments[0].volume_type, 1);   // loop dropped
+    EXPECT_EQ(m->instruments[0].volume_type, 1);  // loop dropped
     EXPECT_EQ(m->instruments[1].volume_point_count, 12);
     EXPECT_EQ(m->instruments[1].volume_type, 5);
     release_module(m);
@@ -393,7 +388,9 @@ const RealModule REAL_MODULES[] = {
     {"universalnetwork2_real.xm", 6, 31, 32, 16, 16},
 };
 
-std::string shared_xm(const char* file) { return std::string(TESSARYL_SHARED_DIR "/xm/") + file; }
+std::string shared_xm(const char* file) {
+    return std::string(TESSARYL_SHARED_DIR "/xm/") + file;
+}
 
 std::vector<uint8_t> read_file(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -401,13 +398,14 @@ std::vector<uint8_t> read_file(const std::string& path) {
     if (!f) return bytes;
     uint8_t buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
 }
 
-#define REQUIRE_SHARED_XM()                                                                  \
-    if (read_file(shared_xm("theday.xm")).empty())                                          \
+#define REQUIRE_SHARED_XM()                        \
+    if (read_file(shared_xm("theday.xm")).empty()) \
     GTEST_SKIP() << "../shared/xm is not there (a clone without the shared modules): skipped"
 
 uint32_t non_empty_samples(const Module& m) {

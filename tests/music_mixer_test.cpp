@@ -126,7 +126,7 @@ TEST_F(MixerFixture, PingPongTurnsAtAZeroLoopStartWithoutReadingBeforeIt) {
     MixChannel& v = steady_voice(0, &s.sample, 1.0, 0.5);
     v.direction = 2;
     std::vector<float> out(2 * 2, 0.0f);
-    mix_voices(*mixer, out.data(), 2);   // 1.0, 0.5, then exactly 0
+    mix_voices(*mixer, out.data(), 2);  // 1.0, 0.5, then exactly 0
     EXPECT_EQ(v.direction, 1);
     EXPECT_EQ(v.position, 0u);
     EXPECT_EQ(v.position_fraction, 0u);
@@ -235,7 +235,8 @@ TEST_F(MixerFixture, ChunkingDoesNotChangeSteadyVoices) {
         double step = 0.05 + (random() % 4000) / 1000.0;
         double position = (random() % (s.sample.loop_start + s.sample.loop_length)) + 0.37;
         mixer_init(*mixer, OUTPUT_RATE);
-        steady_voice(0, &s.sample, position, step, int32_t(random() % 129), int32_t(random() % 129));
+        steady_voice(0, &s.sample, position, step, int32_t(random() % 129),
+                     int32_t(random() % 129));
         auto copy = std::make_unique<MixerContext>(*mixer);
         MixerContext* one = copy.get();
 
@@ -243,7 +244,8 @@ TEST_F(MixerFixture, ChunkingDoesNotChangeSteadyVoices) {
         std::vector<float> a(2 * n, 0.0f), b(2 * n, 0.0f);
         mix_voices(*one, a.data(), n);
         for (int32_t k = 0; k < n; ++k) mix_voices(*mixer, b.data() + 2 * k, 1);
-        for (int32_t k = 0; k < 2 * n; ++k) ASSERT_EQ(a[size_t(k)], b[size_t(k)]) << "seed " << seed << " at " << k;
+        for (int32_t k = 0; k < 2 * n; ++k)
+            ASSERT_EQ(a[size_t(k)], b[size_t(k)]) << "seed " << seed << " at " << k;
         EXPECT_EQ(one->voices[0].position, mixer->voices[0].position) << seed;
         EXPECT_EQ(one->voices[0].position_fraction, mixer->voices[0].position_fraction) << seed;
     }

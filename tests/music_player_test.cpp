@@ -27,7 +27,7 @@ TestModule one_channel_module(uint32_t rows = 8) {
     TestInstrument in;
     TestSample s;
     s.pcm = xmtest::ramp_pcm(2000);
-    s.type = 1;                 // forward loop over the whole sample
+    s.type = 1;  // forward loop over the whole sample
     s.loop_length = 4000;
     s.volume = 48;
     in.samples.push_back(s);
@@ -79,7 +79,8 @@ TEST(AmigaPeriod, TableAndFinetune) {
     // Finetune moves a part of the way to the neighbouring note, truncated.
     EXPECT_EQ(amiga_period(48, 64), 1712 - 64 * (1712 - 1616) / 128);
     EXPECT_EQ(amiga_period(48, -64), 1712 - (64 * (1712 - amiga_period(47, 0))) / 128);
-    EXPECT_EQ(amiga_period(0, -50), amiga_period(0, 0) - (-50) * (amiga_period(0, 0) - amiga_period(1, 0)) / 128);
+    EXPECT_EQ(amiga_period(0, -50),
+              amiga_period(0, 0) - (-50) * (amiga_period(0, 0) - amiga_period(1, 0)) / 128);
 }
 
 TEST(Playback, StartState) {
@@ -89,7 +90,7 @@ TEST(Playback, StartState) {
     Player p(t);
     ASSERT_NE(p.module, nullptr);
     EXPECT_EQ(p.module->speed, 5);
-    EXPECT_EQ(p.module->samples_per_tick, 1102);   // 1102.49998 in single precision
+    EXPECT_EQ(p.module->samples_per_tick, 1102);  // 1102.49998 in single precision
     EXPECT_EQ(p.module->global_volume, 64);
     EXPECT_EQ(p.module->next_row, -1);
     EXPECT_EQ(p.module->next_order, -1);
@@ -103,7 +104,7 @@ TEST(Playback, Speed3RowLasts2646Frames) {
     std::vector<float> out(2 * 2646);
     render_frames(*p.music, *p.module, out.data(), 2646);
     EXPECT_EQ(p.module->row, 0);
-    EXPECT_EQ(p.module->tick, 0);   // three ticks played, the fourth not yet
+    EXPECT_EQ(p.module->tick, 0);  // three ticks played, the fourth not yet
     render_frames(*p.music, *p.module, out.data(), 1);
     EXPECT_EQ(p.module->row, 1);
     EXPECT_EQ(p.module->tick_samples_left, 881);
@@ -136,18 +137,18 @@ TEST(Playback, NewNoteHandsTheOldOneToTheTwinVoice) {
     t.cell(0, 1, 0) = Cell{E4, 1, 0, 0, 0};
     Player p(t);
     std::vector<float> out(2 * 3000);
-    render_frames(*p.music, *p.module, out.data(), 2646);   // row 0
+    render_frames(*p.music, *p.module, out.data(), 2646);  // row 0
     uint32_t old_position = p.music->mixer.voices[0].position;
-    render_frames(*p.music, *p.module, out.data(), 1);      // row 1, tick 0
+    render_frames(*p.music, *p.module, out.data(), 1);  // row 1, tick 0
     const MixerContext& mx = p.music->mixer;
     EXPECT_EQ(p.channel().voice, &mx.voices[32]);
     EXPECT_EQ(mx.voices[32].index, 32);
     EXPECT_EQ(mx.voices[0].gain_left, 0);
     EXPECT_EQ(mx.voices[0].volume, 0);
-    EXPECT_GE(mx.voices[0].position, old_position);   // still running, fading
+    EXPECT_GE(mx.voices[0].position, old_position);  // still running, fading
     EXPECT_NE(mx.voices[0].sample, nullptr);
     EXPECT_EQ(mx.voices[32].position, 0u);
-    EXPECT_NE(mx.voices[32].ramp_frames_left, 0);   // fades in
+    EXPECT_NE(mx.voices[32].ramp_frames_left, 0);  // fades in
 }
 
 TEST(Playback, TonePortamentoSlidesWithoutRestart) {
@@ -155,7 +156,7 @@ TEST(Playback, TonePortamentoSlidesWithoutRestart) {
     t.instruments[0].samples[0].pcm = xmtest::ramp_pcm(8000);
     t.instruments[0].samples[0].loop_length = 16000;
     t.cell(0, 0, 0) = Cell{C4, 1, 0, 0, 0};
-    t.cell(0, 1, 0) = Cell{E4, 1, 0, 3, 0x10};   // 64 period units a tick
+    t.cell(0, 1, 0) = Cell{E4, 1, 0, 3, 0x10};  // 64 period units a tick
     t.cell(0, 2, 0) = Cell{0, 0, 0, 3, 0};
     t.cell(0, 3, 0) = Cell{0, 0, 0, 3, 0};
     Player p(t);
@@ -167,8 +168,9 @@ TEST(Playback, TonePortamentoSlidesWithoutRestart) {
     for (int32_t want : expected) {
         uint32_t before = voice->position;
         p.ticks_mixed(1);
-        EXPECT_EQ(p.channel().period, want) << "row " << p.module->row << " tick " << p.module->tick;
-        EXPECT_EQ(p.channel().voice, voice);   // never retriggered
+        EXPECT_EQ(p.channel().period, want)
+            << "row " << p.module->row << " tick " << p.module->tick;
+        EXPECT_EQ(p.channel().voice, voice);  // never retriggered
         EXPECT_GT(voice->position, before);
     }
     EXPECT_EQ(p.channel().porta_target, 4352);
@@ -176,9 +178,9 @@ TEST(Playback, TonePortamentoSlidesWithoutRestart) {
 
 TEST(Playback, VolumeSlideRemembersItsParameter) {
     TestModule t = one_channel_module();
-    t.cell(0, 0, 0) = Cell{C4, 1, 0x40, 0xA, 0x02};   // volume 48, down 2 a tick
-    t.cell(0, 1, 0) = Cell{0, 0, 0, 0xA, 0x00};        // A00: the same again
-    t.cell(0, 2, 0) = Cell{0, 0, 0, 0xA, 0x3F};        // high nibble wins: up 3
+    t.cell(0, 0, 0) = Cell{C4, 1, 0x40, 0xA, 0x02};  // volume 48, down 2 a tick
+    t.cell(0, 1, 0) = Cell{0, 0, 0, 0xA, 0x00};      // A00: the same again
+    t.cell(0, 2, 0) = Cell{0, 0, 0, 0xA, 0x3F};      // high nibble wins: up 3
     Player p(t);
     const int32_t expected[] = {48, 46, 44, 44, 42, 40, 40, 43, 46};
     for (int32_t want : expected) {
@@ -242,14 +244,14 @@ TEST(Playback, EffectKKeysOffWhateverItsParameter) {
 TEST(Playback, EnvelopeHoldsAtSustainThenReleases) {
     TestModule t = one_channel_module(16);
     t.instruments[0].volume_points = {{0, 64}, {4, 32}, {8, 16}};
-    t.instruments[0].volume_type = 3;   // on, sustain
+    t.instruments[0].volume_type = 3;  // on, sustain
     t.instruments[0].volume_sustain = 1;
-    t.instruments[0].fadeout = 0x100;   // 512 a tick once keyed off
+    t.instruments[0].fadeout = 0x100;  // 512 a tick once keyed off
     t.cell(0, 0, 0) = Cell{C4, 1, 0, 0, 0};
     t.cell(0, 3, 0) = Cell{97, 0, 0, 0, 0};
     Player p(t);
-    const int32_t expected[] = {64, 56, 48, 40, 32, 32, 32, 32, 32,   // rows 0-2: down, hold
-                                32, 28, 24, 20, 16, 16, 16};          // key off at row 3
+    const int32_t expected[] = {64, 56, 48, 40, 32, 32, 32, 32, 32,  // rows 0-2: down, hold
+                                32, 28, 24, 20, 16, 16, 16};         // key off at row 3
     int32_t fade = 65536;
     for (size_t k = 0; k < sizeof expected / sizeof expected[0]; ++k) {
         p.tick();
@@ -263,7 +265,7 @@ TEST(Playback, EnvelopeHoldsAtSustainThenReleases) {
 TEST(Playback, EnvelopeLoopJumpsBack) {
     TestModule t = one_channel_module(16);
     t.instruments[0].volume_points = {{0, 0}, {2, 64}, {4, 0}, {10, 0}};
-    t.instruments[0].volume_type = 5;   // on, loop
+    t.instruments[0].volume_type = 5;  // on, loop
     t.instruments[0].volume_loop_start = 0;
     t.instruments[0].volume_loop_end = 2;
     t.cell(0, 0, 0) = Cell{C4, 1, 0, 0, 0};
@@ -299,10 +301,10 @@ TEST(Playback, VolumeColumn) {
     };
     // Sample volume 48, panning 128.
     const Case cases[] = {
-        {0x10, 0, 0, 128, 128},    {0x50, 64, 64, 128, 128},  {0x55, 48, 48, 128, 128},
-        {0x63, 45, 42, 128, 128},  {0x73, 51, 54, 128, 128},  {0x83, 45, 45, 128, 128},
-        {0x93, 51, 51, 128, 128},  {0xC4, 48, 48, 64, 64},    {0xD4, 48, 48, 124, 120},
-        {0xE4, 48, 48, 132, 136},  {0xA3, 48, 48, 128, 128},
+        {0x10, 0, 0, 128, 128},   {0x50, 64, 64, 128, 128}, {0x55, 48, 48, 128, 128},
+        {0x63, 45, 42, 128, 128}, {0x73, 51, 54, 128, 128}, {0x83, 45, 45, 128, 128},
+        {0x93, 51, 51, 128, 128}, {0xC4, 48, 48, 64, 64},   {0xD4, 48, 48, 124, 120},
+        {0xE4, 48, 48, 132, 136}, {0xA3, 48, 48, 128, 128},
     };
     for (const Case& c : cases) {
         TestModule t = one_channel_module();
@@ -344,15 +346,15 @@ TEST(Playback, VolumeColumnPortamentoChangesPitchWithoutRestart) {
 TEST(Playback, MultiRetrigRestartsAndChangesVolume) {
     TestModule t = one_channel_module();
     t.speed = 6;
-    t.cell(0, 0, 0) = Cell{C4, 1, 0, 0x1B, 0x72};   // halve the volume every 2 ticks
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, 0x1B, 0x72};  // halve the volume every 2 ticks
     Player p(t);
     p.tick();
     MixChannel* first = p.channel().voice;
-    p.tick();   // tick 1: nothing
+    p.tick();  // tick 1: nothing
     EXPECT_EQ(p.channel().voice, first);
-    p.tick();   // tick 2
+    p.tick();  // tick 2
     EXPECT_EQ(p.channel().volume, 24);
-    EXPECT_NE(p.channel().voice, first);   // retriggered on the twin
+    EXPECT_NE(p.channel().voice, first);  // retriggered on the twin
     p.ticks(2);
     EXPECT_EQ(p.channel().volume, 12);
 }
@@ -391,17 +393,19 @@ TEST(Playback, IgnoredEffectsChangeNothing) {
     plain.cell(0, 0, 0) = Cell{C4, 1, 0, 0, 0};
     plain.cell(0, 8, 0) = Cell{E4, 1, 0, 0, 0};
     const std::vector<int16_t> reference = render(plain);
-    const uint8_t effects[][2] = {{0xF, 0x06}, {0x4, 0x48}, {0x1, 0x10}, {0x2, 0x10}, {0x6, 0x02},
-                                  {0x7, 0x44}, {0x8, 0x20}, {0x9, 0x04}, {0xB, 0x00}, {0xC, 0x10},
-                                  {0xD, 0x00}, {0xE, 0x61}, {0xE, 0xD2}, {0x10, 0x10}, {0x11, 0x0F},
-                                  {0x15, 0x10}, {0x19, 0x0F}, {0x1D, 0x11}, {0x21, 0x12}};
+    const uint8_t effects[][2] = {{0xF, 0x06},  {0x4, 0x48},  {0x1, 0x10},  {0x2, 0x10},
+                                  {0x6, 0x02},  {0x7, 0x44},  {0x8, 0x20},  {0x9, 0x04},
+                                  {0xB, 0x00},  {0xC, 0x10},  {0xD, 0x00},  {0xE, 0x61},
+                                  {0xE, 0xD2},  {0x10, 0x10}, {0x11, 0x0F}, {0x15, 0x10},
+                                  {0x19, 0x0F}, {0x1D, 0x11}, {0x21, 0x12}};
     for (const auto& e : effects) {
         TestModule t = plain;
         for (uint32_t r = 0; r < 16; ++r) {
             t.cell(0, r, 0)[3] = e[0];
             t.cell(0, r, 0)[4] = e[1];
         }
-        EXPECT_TRUE(render(t) == reference) << "effect " << std::hex << int(e[0]) << " " << int(e[1]);
+        EXPECT_TRUE(render(t) == reference)
+            << "effect " << std::hex << int(e[0]) << " " << int(e[1]);
     }
 }
 

@@ -52,20 +52,16 @@ TEST_F(StreamFixture, SeeksStayInsideTheStream) {
         int32_t start, offset, origin, expected;
     };
     const Case cases[] = {
-        {10, 0, 2, 100},     // from the end
-        {10, -30, 2, 70},
-        {10, 500, 0, 100},   // beyond the end: the end
-        {10, 5, 1, 15},
-        {10, 95, 1, 100},
-        {10, 3, 7, 10},      // unknown origin: unchanged
-        {10, -20, 1, 0},     // below the start: the start
+        {10, 0, 2, 100},                                      // from the end
+        {10, -30, 2, 70}, {10, 500, 0, 100},                  // beyond the end: the end
+        {10, 5, 1, 15},   {10, 95, 1, 100},  {10, 3, 7, 10},  // unknown origin: unchanged
+        {10, -20, 1, 0},                                      // below the start: the start
         {10, -5, 0, 0},
     };
     for (const Case& c : cases) {
         song_seek(stream, c.start, 0);
         EXPECT_EQ(song_seek(stream, c.offset, c.origin), stream);
-        EXPECT_EQ(song_tell(stream), c.expected)
-            << "offset " << c.offset << " origin " << c.origin;
+        EXPECT_EQ(song_tell(stream), c.expected) << "offset " << c.offset << " origin " << c.origin;
     }
 }
 
@@ -130,7 +126,9 @@ TEST(ModuleFile, NullFileIsHarmless) {
     module_file_close(nullptr);
 }
 
-void* refuse_open(const ModuleName*) { return nullptr; }
+void* refuse_open(const ModuleName*) {
+    return nullptr;
+}
 
 TEST(ModuleFile, OpenThatGivesNoHandleGivesNoFile) {
     FileCallbacks c = xmtest::song_callbacks();

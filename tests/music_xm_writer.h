@@ -13,37 +13,37 @@
 
 namespace xmtest {
 
-using Cell = std::array<uint8_t, 5>;   // note, instrument, volume column, effect, parameter
+using Cell = std::array<uint8_t, 5>;  // note, instrument, volume column, effect, parameter
 
 struct TestSample {
-    std::vector<int16_t> pcm;   // the values the loader must produce (stored as deltas)
+    std::vector<int16_t> pcm;  // the values the loader must produce (stored as deltas)
     bool sixteen_bit = true;
-    uint8_t type = 0;           // bit 0 forward, bit 1 ping-pong (bit 4 is set from sixteen_bit)
-    uint32_t loop_start = 0;    // in bytes, as stored
-    uint32_t loop_length = 0;   // in bytes, as stored
+    uint8_t type = 0;          // bit 0 forward, bit 1 ping-pong (bit 4 is set from sixteen_bit)
+    uint32_t loop_start = 0;   // in bytes, as stored
+    uint32_t loop_length = 0;  // in bytes, as stored
     uint8_t volume = 64;
     int8_t finetune = 0;
     uint8_t panning = 128;
     int8_t relative_note = 0;
-    int64_t stored_length = -1;   // bytes written in the header, when not -1
+    int64_t stored_length = -1;  // bytes written in the header, when not -1
 };
 
 struct TestInstrument {
     std::vector<TestSample> samples;
-    int32_t sample_count = -1;    // written in the header, when not -1
+    int32_t sample_count = -1;  // written in the header, when not -1
     uint32_t header_size = 263;
     std::vector<std::pair<uint16_t, uint16_t>> volume_points;
     uint8_t volume_type = 0, volume_sustain = 0, volume_loop_start = 0, volume_loop_end = 0;
-    int32_t volume_point_count = -1;   // written, when not -1
+    int32_t volume_point_count = -1;  // written, when not -1
     uint16_t fadeout = 0;
     uint8_t keymap_value = 0;
 };
 
 struct TestPattern {
     uint32_t rows = 64;
-    std::vector<Cell> cells;   // rows * channels, missing ones empty
-    bool full_cells = false;   // the unflagged five-byte form wherever the note allows it
-    bool stored_empty = false; // packed size 0
+    std::vector<Cell> cells;    // rows * channels, missing ones empty
+    bool full_cells = false;    // the unflagged five-byte form wherever the note allows it
+    bool stored_empty = false;  // packed size 0
 };
 
 struct TestModule {
@@ -56,9 +56,9 @@ struct TestModule {
     uint32_t header_size = 276;
     std::vector<TestPattern> patterns = {TestPattern()};
     std::vector<TestInstrument> instruments;
-    int32_t song_length = -1;        // written, when not -1
-    int32_t pattern_count = -1;      // written, when not -1
-    int32_t instrument_count = -1;   // written, when not -1
+    int32_t song_length = -1;       // written, when not -1
+    int32_t pattern_count = -1;     // written, when not -1
+    int32_t instrument_count = -1;  // written, when not -1
 
     Cell& cell(size_t pattern, uint32_t row, uint32_t channel) {
         TestPattern& p = patterns[pattern];
@@ -67,7 +67,9 @@ struct TestModule {
     }
 };
 
-inline void put8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(uint8_t(v)); }
+inline void put8(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+}
 inline void put16(std::vector<uint8_t>& out, uint32_t v) {
     put8(out, v);
     put8(out, v >> 8);
@@ -96,9 +98,8 @@ inline std::vector<uint8_t> pack_pattern(const TestPattern& p, uint16_t channels
 }
 
 inline std::vector<uint8_t> write_xm(const TestModule& m) {
-    std::vector<uint8_t> out;
     const char* sig = "Extended Module: ";
-    out.insert(out.end(), sig, sig + 17);
+    std::vector<uint8_t> out(sig, sig + 17);
     out.resize(60, ' ');
     out[37] = 0x1A;
     put32(out, m.header_size);
@@ -106,15 +107,16 @@ inline std::vector<uint8_t> write_xm(const TestModule& m) {
     put16(out, m.restart);
     put16(out, m.channels);
     put16(out, m.pattern_count >= 0 ? uint32_t(m.pattern_count) : uint32_t(m.patterns.size()));
-    put16(out, m.instrument_count >= 0 ? uint32_t(m.instrument_count)
-                                       : uint32_t(m.instruments.size()));
+    put16(out,
+          m.instrument_count >= 0 ? uint32_t(m.instrument_count) : uint32_t(m.instruments.size()));
     put16(out, m.flags);
     put16(out, m.speed);
     put16(out, m.bpm);
     for (int k = 0; k < 256; ++k) put8(out, k < int(m.orders.size()) ? m.orders[size_t(k)] : 0);
     out.resize(60 + m.header_size, 0);
     for (const TestPattern& p : m.patterns) {
-        std::vector<uint8_t> packed = p.stored_empty ? std::vector<uint8_t>() : pack_pattern(p, m.channels);
+        std::vector<uint8_t> packed =
+            p.stored_empty ? std::vector<uint8_t>() : pack_pattern(p, m.channels);
         put32(out, 9);
         put8(out, 0);
         put16(out, p.rows);
@@ -135,7 +137,7 @@ inline std::vector<uint8_t> write_xm(const TestModule& m) {
                 put16(out, pt.first);
                 put16(out, pt.second);
             }
-            out.resize(out.size() + 48, 0);   // panning envelope
+            out.resize(out.size() + 48, 0);  // panning envelope
             put8(out, in.volume_point_count >= 0 ? uint32_t(in.volume_point_count)
                                                  : uint32_t(in.volume_points.size()));
             put8(out, 0);
@@ -146,7 +148,7 @@ inline std::vector<uint8_t> write_xm(const TestModule& m) {
             put8(out, 0);
             put8(out, 0);
             put8(out, in.volume_type);
-            out.resize(out.size() + 5, 0);   // panning type, vibrato
+            out.resize(out.size() + 5, 0);  // panning type, vibrato
             put16(out, in.fadeout);
         }
         out.resize(start + in.header_size, 0);
@@ -168,8 +170,10 @@ inline std::vector<uint8_t> write_xm(const TestModule& m) {
                 int32_t value = s.sixteen_bit ? v : v / 256;
                 uint32_t delta = uint32_t(value - previous);
                 previous = value;
-                if (s.sixteen_bit) put16(out, delta);
-                else put8(out, delta);
+                if (s.sixteen_bit)
+                    put16(out, delta);
+                else
+                    put8(out, delta);
             }
         }
     }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t SONG_RESOURCE = 120;
 constexpr uint32_t DEFAULT_SECONDS = 175;
-constexpr uint32_t MAX_SECONDS = 24000;   // keeps the WAV's byte counts in 32 bits
+constexpr uint32_t MAX_SECONDS = 24000;  // keeps the WAV's byte counts in 32 bits
 constexpr int32_t BLOCK_FRAMES = 4096;
 
 int load_failure(const std::string& what, const char* reason) {

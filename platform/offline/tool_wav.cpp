@@ -24,7 +24,7 @@ FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint3
     put_u32(f, 36 + data_bytes);
     std::fwrite("WAVEfmt ", 1, 8, f);
     put_u32(f, 16);
-    put_u16(f, 1);   // PCM
+    put_u16(f, 1);  // PCM
     put_u16(f, channels);
     put_u32(f, rate);
     put_u32(f, rate * channels * 2);
