@@ -291,7 +291,7 @@ bool read_instrument(Reader& r, Instrument& in) {
 
 bool read_all(Module& m, Reader& r) {
     // A missing resource or unreadable file arrives as an empty stream.
-    if (r.size == 0) return fail(r, "no data (missing or empty)");
+    if (r.size == 0) return fail(r, "missing or empty");
     const char* why = "not an XM module";
     char signature[17] = {};
     if (!read_bytes(r, signature, sizeof signature, why)) return false;

@@ -78,7 +78,7 @@ TEST(SongStream, MissingResourceIsAnEmptyStream) {
     song_close(s);
     const char* reason = nullptr;
     EXPECT_EQ(load_song(xmtest::song_callbacks(), song_resource(4711), &reason), nullptr);
-    EXPECT_STREQ(reason, "no data (missing or empty)");
+    EXPECT_STREQ(reason, "missing or empty");
 }
 
 TEST(SongStream, ReadsAFileLikeAResource) {
