@@ -2,7 +2,8 @@
 # itself, and alone with a long made-up mode list (dialog_harness). Screenshots
 # are kept in the build tree (tests/setup_dialog_e2e/).
 if(TARGET tessaryl AND NOT WIN32)
-  file(GLOB TESSARYL_DIALOG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_dialog*.cpp)
+  file(GLOB TESSARYL_DIALOG_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_dialog*.cpp)
   add_executable(dialog_harness ${CMAKE_CURRENT_LIST_DIR}/e2e/dialog_harness.cpp
                  ${TESSARYL_DIALOG_SOURCES})
   target_include_directories(dialog_harness PRIVATE ${CMAKE_SOURCE_DIR})

@@ -133,70 +133,64 @@ TEST_F(SetupDialog, ShowsTheModeTextsWithThePreselection) {
     }
 }
 
-class SetupAnswer : public SetupDialog {
-protected:
-    void SetUp() override {
-        SetupDialog::SetUp();
-        offline_set_display_modes({{{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}}});
-        // Not the defaults, so that "unchanged" is visible.
-        demo.settings.width = 320;
-        demo.settings.height = 200;
-        demo.settings.windowed = true;
-    }
-    Demo demo = {};
+struct AnswerCase {
+    const char* name;
+    Device modes;
+    bool scripted;   // false: the dialog cannot be created
+    DialogResult result;
+    int32_t chosen;
+    bool windowed;
+    DemoSettings expected;
+    bool setup_done;
 };
 
-TEST_F(SetupAnswer, DieSetsOnlyCancelled) {
-    offline_set_dialog_answer(DIALOG_DIE, 2, false);
+// The settings start as 320x200 in a window, not the defaults, so that
+// "unchanged" shows.
+TEST_F(SetupDialog, AnswerGoesIntoTheSettings) {
+    const Device three = {{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}};
+    const AnswerCase cases[] = {
+        {"Die sets only cancelled", three, true, DIALOG_DIE, 2, false,
+         {320, 200, true, true}, true},
+        {"Demo takes the entry and the box", three, true, DIALOG_DEMO, 1, false,
+         {800, 600, false, false}, true},
+        {"Demo, empty list: size stays, the box counts", {}, true, DIALOG_DEMO, -1, false,
+         {320, 200, false, false}, true},
+        {"Demo past the list: size stays", three, true, DIALOG_DEMO, 3, true,
+         {320, 200, true, false}, true},
+        {"no dialog: nothing changes", three, false, DIALOG_DEMO, 0, false,
+         {320, 200, true, false}, false},
+    };
+    for (const AnswerCase& c : cases) {
+        SetUp();
+        offline_set_display_modes({c.modes});
+        if (c.scripted) offline_set_dialog_answer(c.result, c.chosen, c.windowed);
+        SetupContext fresh = {};
+        DemoSettings s;
+        s.width = 320;
+        s.height = 200;
+        s.windowed = true;
+        run_setup_dialog(fresh, s);
+        EXPECT_EQ(s.width, c.expected.width) << c.name;
+        EXPECT_EQ(s.height, c.expected.height) << c.name;
+        EXPECT_EQ(s.windowed, c.expected.windowed) << c.name;
+        EXPECT_EQ(s.cancelled, c.expected.cancelled) << c.name;
+        EXPECT_EQ(fresh.setup_done, c.setup_done) << c.name;
+        clear(fresh.modes);
+    }
+}
+
+TEST_F(SetupDialog, DemoSetupGoesOnUnlessCancelled) {
+    offline_set_display_modes({{{1024, 768, 32}}});
+    Demo demo = {};
+    EXPECT_TRUE(demo_setup(demo));   // no dialog: the defaults, full screen at 640x480
+    EXPECT_EQ(demo.settings.width, 640);
+    EXPECT_EQ(demo.settings.height, 480);
+    EXPECT_FALSE(demo.settings.windowed);
+    offline_set_dialog_answer(DIALOG_DEMO, 0, true);
+    EXPECT_TRUE(demo_setup(demo));
+    EXPECT_EQ(demo.settings.width, 1024);
+    offline_set_dialog_answer(DIALOG_DIE, 0, false);
     EXPECT_FALSE(demo_setup(demo));
-    EXPECT_TRUE(demo.settings.cancelled);
-    EXPECT_EQ(demo.settings.width, 320);
-    EXPECT_EQ(demo.settings.height, 200);
-    EXPECT_TRUE(demo.settings.windowed);
-}
-
-TEST_F(SetupAnswer, DemoTakesTheChosenEntryAndTheCheckBox) {
-    offline_set_dialog_answer(DIALOG_DEMO, 1, false);
-    EXPECT_TRUE(demo_setup(demo));
-    EXPECT_FALSE(demo.settings.cancelled);
-    EXPECT_EQ(demo.settings.width, 800);
-    EXPECT_EQ(demo.settings.height, 600);
-    EXPECT_FALSE(demo.settings.windowed);
-}
-
-TEST_F(SetupAnswer, DemoWithoutSelectionKeepsTheSizeButTakesTheCheckBox) {
-    offline_set_display_modes({});
-    offline_set_dialog_answer(DIALOG_DEMO, -1, false);
-    EXPECT_TRUE(demo_setup(demo));
-    EXPECT_EQ(offline_dialog_texts(), Texts());
-    EXPECT_EQ(demo.settings.width, 320);
-    EXPECT_EQ(demo.settings.height, 200);
-    EXPECT_FALSE(demo.settings.windowed);
-    EXPECT_FALSE(demo.settings.cancelled);
-}
-
-TEST_F(SetupAnswer, UnavailableDialogKeepsTheDefaults) {
-    Demo fresh = {};
-    EXPECT_TRUE(demo_setup(fresh));   // no scripted answer: the dialog cannot be created
-    EXPECT_EQ(fresh.settings.width, 640);
-    EXPECT_EQ(fresh.settings.height, 480);
-    EXPECT_FALSE(fresh.settings.windowed);
-    EXPECT_FALSE(fresh.settings.cancelled);
-}
-
-TEST_F(SetupAnswer, SetupDoneOnlyWhenTheDialogAnswered) {
-    SetupContext c = {};
-    DemoSettings s;
-    run_setup_dialog(c, s);
-    EXPECT_FALSE(c.setup_done);
-    clear(c.modes);
-    offline_set_dialog_answer(DIALOG_DEMO, 2, true);
-    SetupContext d = {};
-    run_setup_dialog(d, s);
-    EXPECT_TRUE(d.setup_done);
-    EXPECT_EQ(s.width, 1024);
-    EXPECT_TRUE(s.windowed);
-    clear(d.modes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // control that was pressed). Keys: Up and Down change the mode, Space toggles
 // "Windowed", Enter is "Demo", Escape is "Die"; closing the window is "Die".
 #include <algorithm>
+#include <cstring>
 
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_internal.h"
@@ -213,7 +214,8 @@ void handle(Dialog& d, const SDL_Event& e) {
         finish(d, DIALOG_DIE);
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(d.window))
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE &&
+            e.window.windowID == SDL_GetWindowID(d.window))
             finish(d, DIALOG_DIE);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             d.dirty = true;
@@ -277,6 +279,10 @@ bool create_window(Dialog& d) {
 DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int32_t preselected,
                               int32_t* chosen, bool* windowed) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return DIALOG_UNAVAILABLE;
+    // Without a screen nobody could answer: as if the dialog could not be created.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
         return DIALOG_UNAVAILABLE;
     Dialog d = {};
     d.text = dialog_text_open();

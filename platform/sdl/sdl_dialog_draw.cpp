@@ -33,7 +33,9 @@ DialogRect place(const Template& t, int base_x, int base_y) {
             to_pixels_x(t.w, base_x), to_pixels_y(t.h, base_y)};
 }
 
-DialogRect inset(const DialogRect& r, int d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
+DialogRect inset(const DialogRect& r, int d) {
+    return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d};
+}
 
 Uint32 map(SDL_Surface* s, Uint32 rgb) {
     return SDL_MapRGB(s->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));

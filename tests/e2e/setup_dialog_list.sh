@@ -8,6 +8,7 @@
 #     a click on the first row picks entry 0, Space ticks "Windowed".
 #  3. Escape with the list open is "Die".
 #  4. An empty list: "Demo" answers with no selection.
+#  5. SDL's offscreen driver has no screen: the dialog is unavailable.
 # Screenshots go to OUTDIR (long_list.png, long_list_top.png).
 # Usage: setup_dialog_list.sh DIALOG_HARNESS OUTDIR
 set -u
@@ -61,4 +62,8 @@ expect_answer "die"
 run 0 0
 xdotool key Return
 expect_answer "demo -1 0"
+
+answer=$(SDL_VIDEODRIVER=offscreen timeout 10 "$harness" 3 0)
+[ "$answer" = "unavailable" ] || fail "offscreen: answer '$answer', expected 'unavailable'"
+echo "ok: unavailable without a screen"
 echo "PASS"
