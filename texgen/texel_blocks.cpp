@@ -17,26 +17,35 @@ namespace {
 uint32_t pack_channel(int32_t value) { return value < 0 ? 0u : uint32_t(value >> 8) & 255u; }
 
 // fill_block for a block where one channel alone is not 0 in the corners:
-// the same walk, adding into that channel only.
+// the same walk, adding into that channel only. The running value of column
+// j is left + j * step (the same integer the repeated adds give); a block
+// size known at compile time lets the columns go in parallel.
+template <uint32_t SIZE>
 void fill_one_channel(uint32_t* layer, const BlockCorners& b, uint32_t at, int32_t left,
                       int32_t right, int32_t left_step, int32_t right_step) {
-    // Locals, so that the stores into the layer cannot be taken to change
-    // the block's shape.
-    const uint32_t size = b.step, shift = b.shift, keep = ~(255u << at);
+    const uint32_t shift = b.shift, keep = ~(255u << at);
     uint32_t* row = layer + b.y * TEXTURE_SIZE + b.x;
-    for (uint32_t i = 0; i < size; ++i, row += TEXTURE_SIZE) {
+    for (uint32_t i = 0; i < SIZE; ++i, row += TEXTURE_SIZE) {
         const int32_t step = (right - left) >> shift;
-        int32_t value = left;
-        for (uint32_t j = 0; j < size; ++j) {
+        for (uint32_t j = 0; j < SIZE; ++j) {
+            const int32_t value = left + int32_t(j) * step;
             const uint32_t t = row[j];
             const uint32_t sum = ((t >> at) & 255u) + pack_channel(value);
             row[j] = (t & keep) | (sum > 255u ? 255u : sum) << at;
-            value += step;
         }
         left += left_step;
         right += right_step;
     }
 }
+
+typedef void (*FillOneChannel)(uint32_t*, const BlockCorners&, uint32_t, int32_t, int32_t,
+                               int32_t, int32_t);
+// Indexed by shift.
+const FillOneChannel FILL_ONE_CHANNEL[9] = {
+    fill_one_channel<1>,  fill_one_channel<2>,  fill_one_channel<4>,
+    fill_one_channel<8>,  fill_one_channel<16>, fill_one_channel<32>,
+    fill_one_channel<64>, fill_one_channel<128>, fill_one_channel<256>,
+};
 
 }  // namespace
 
@@ -61,8 +70,8 @@ void fill_block(const GeneratorContext& gen, uint32_t* layer) {
         ++active;
     }
     if (active == 0) return;   // adds 0 everywhere
-    if (active == 1) {
-        fill_one_channel(layer, b, at[0], left[0], right[0], left_step[0], right_step[0]);
+    if (active == 1 && shift <= 8 && b.step == 1u << shift) {
+        FILL_ONE_CHANNEL[shift](layer, b, at[0], left[0], right[0], left_step[0], right_step[0]);
         return;
     }
     const uint32_t size = b.step;
