@@ -245,7 +245,20 @@ void convert_to_pcm16(int16_t* destination, const float* source, int32_t n) {
     // After the clamp |x| < 2^22, where adding and taking away 1.5 * 2^23 rounds
     // a float to the nearest integer, ties to even, exactly.
     const float ROUNDER = 12582912.0f;
-    for (int32_t i = 0; i < 2 * n; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32768.0f);
+    const __m128 rounder = _mm_set1_ps(ROUNDER);
+    for (; i + 8 <= 2 * n; i += 8) {
+        __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), high), low);
+        __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), high), low);
+        a = _mm_sub_ps(_mm_add_ps(a, rounder), rounder);
+        b = _mm_sub_ps(_mm_add_ps(b, rounder), rounder);
+        const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), packed);
+    }
+#endif
+    for (; i < 2 * n; ++i) {
         float x = source[i];
         x = x > 32767.0f ? 32767.0f : x;
         x = x < -32768.0f ? -32768.0f : x;

@@ -252,11 +252,14 @@ TEST_F(MixerFixture, ChunkingDoesNotChangeSteadyVoices) {
 }
 
 TEST(ConvertToPcm16, RoundsToEvenAndClamps) {
-    const float in[8] = {40000.0f, -40000.0f, 0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 32766.5f};
-    const int16_t expected[8] = {32767, -32768, 0, 2, 2, 0, -2, 32766};
-    int16_t out[8] = {};
-    convert_to_pcm16(out, in, 4);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(out[k], expected[k]) << in[k];
+    // Five frames: the first four go through the vector path, the last through
+    // the single-value path.
+    const float in[10] = {40000.0f, -40000.0f, 0.5f,     1.5f,     2.5f,
+                          -0.5f,    -1.5f,     32766.5f, 40000.0f, 1.5f};
+    const int16_t expected[10] = {32767, -32768, 0, 2, 2, 0, -2, 32766, 32767, 2};
+    int16_t out[10] = {};
+    convert_to_pcm16(out, in, 5);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(out[k], expected[k]) << in[k];
     int16_t untouched[2] = {5, 5};
     convert_to_pcm16(untouched, in, 0);
     convert_to_pcm16(nullptr, in, 1);
