@@ -6,8 +6,9 @@
 Everything is made here: every instrument's sample is synthesised below (no
 sample is taken from anywhere), and the patterns are generated from the
 arrangement written out further down (chords, drum patterns, bass figures,
-melodies, section list). The output is the same bytes on every run: only
-integer arithmetic, the math module and a fixed-seed generator are used.
+melodies, section list). The output is the same bytes on every run: plain
+floating point, the math module and a fixed-seed generator, no clock, no
+unordered containers.
 
 Song: A minor, 120 beats per minute, XM speed 6 / BPM 120, so one row is a
 sixteenth note of 125 ms and every picture cut of the show (all multiples of
@@ -348,8 +349,10 @@ def make_instruments():
     ]
 
 
-INSTRUMENT_NAMES = [i for i in ("kick", "snare", "closed hat", "cymbal", "bass", "pad",
-                                "lead", "pluck", "chip", "bell", "wind")]
+# Instrument numbers in the module, in this order from 1 (make_instruments
+# builds them in the same order).
+INSTRUMENT_NAMES = ["kick", "snare", "closed hat", "cymbal", "bass", "pad",
+                    "lead", "pluck", "chip", "bell", "wind"]
 
 
 def ins(name):
@@ -680,14 +683,9 @@ def write_bass(song, row, rows, chord, figure, level=50):
         last = n
 
 
-def write_pads(song, row, chord, level=30, offset=0):
+def write_pads(song, row, chord, level=30):
     for ch, name in zip(PADS, CHORDS[chord][0]):
-        song.put(row, ch, note(name) + offset, ins("pad"), vol(level))
-
-
-def write_pad_release(song, row):
-    for ch in PADS:
-        song.put(row, ch, KEY_OFF)
+        song.put(row, ch, note(name), ins("pad"), vol(level))
 
 
 def write_arp(song, row, rows, chord, level=30, every=2):
@@ -757,13 +755,14 @@ def write_echo(song, delay=3, ratio=0.42, side=4):
             song.put(r + 1, ECHO, vol=pan(side))
 
 
-def write_fade(song, row, rows, channels, speed=0x01):
-    """Volume slide down (Axy) on the given channels over `rows` rows."""
-    for i in range(rows):
+def write_fade(song, row, rows, channels, every=8):
+    """A slow fade: a volume slide down by one a tick (A01, five a row) on every
+    `every`-th row, so the volume falls by about 5 / `every` a row."""
+    for i in range(0, rows, every):
         for ch in channels:
             c = song.cells[row + i][ch]
             if c[3] == 0 and c[4] == 0:
-                song.put(row + i, ch, eff=0x0A, par=speed)
+                song.put(row + i, ch, eff=0x0A, par=0x01)
 
 
 # ---------------------------------------------------------------------------
@@ -932,7 +931,7 @@ def arrange(song):
     write_pads(song, last, "Am", 24)
     write_bass(song, last, 16, "Am", "whole", 36)
     write_wind(song, bars[10][0], "A3", 30)
-    write_fade(song, last, 48, PADS + (BASS, BELL), 0x01)
+    write_fade(song, last, 48, PADS + (BASS, BELL))
     for ch in PADS + (BASS,):
         song.put(last + 44, ch, KEY_OFF)
 
@@ -1049,7 +1048,9 @@ def main():
                                                                 "song.xm")
     song = Song()
     arrange(song)
-    module = build_module(song, make_instruments())
+    instruments = make_instruments()
+    assert [i.name for i in instruments] == INSTRUMENT_NAMES
+    module = build_module(song, instruments)
     with open(target, "wb") as f:
         f.write(module)
     seconds = song.rows * SPEED * 2.5 / BPM
