@@ -51,8 +51,13 @@ bool demo_startup(Demo& demo) {
     allocate_particles(demo);
 
     if (!presenter_open(demo.presenter, TITLE, demo.settings.width, demo.settings.height,
-                        demo.settings.windowed))                       // 6
+                        demo.settings.windowed)) {                     // 6
+        // The program ends at once with exit code 1; what was obtained goes
+        // back first, so that a caller that carries on (a test) loses nothing.
+        free_generator(demo);
+        demo_shutdown(demo);
         return false;
+    }
 
     load_font(demo);                                                   // 7
     prepare_title_particles(demo);                                     // 8-11

@@ -23,9 +23,11 @@ void radius_terms(SceneObject& o) {
     o.inv_radius = 1.0f / o.radius;
 }
 
-// A track gives back its key array (when it has one) before the record.
+// A track gives back its key array (when it has one) before the record. A
+// scene released before it was built (start-up ended early) has no tracks.
 template <typename Track>
 void release_keys(Track* track) {
+    if (!track) return;
     if (track->key_count != 0) release_array(track->keys, track->key_count);
     track->keys = nullptr;
 }

@@ -1,0 +1,58 @@
+// The BIN texture-script decoder on any bytes, served as a BIN resource and
+// read with load_texture_script, then run_texture_script of what it decoded.
+//
+// The work of two operations grows with a parameter without touching more
+// memory: the blur's pass count and the cells' point count. Those are limited
+// here so that one input runs in milliseconds; point counts the operation
+// refuses by itself are passed unchanged, so that the refusal is exercised.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/types.h"
+#include "texgen/texgen.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr int SCRIPT_RESOURCE = 162;
+constexpr uint32_t MOST_BLUR_PASSES = 3;
+constexpr uint32_t MOST_CELL_POINTS = 64;
+constexpr uint32_t CELLS_REFUSED_ABOVE = 65536;   // op_cells does nothing with more points
+
+struct Generator {
+    GeneratorContext gen;
+    uint32_t* out;
+};
+
+Generator& generator() {
+    static Generator g = [] {
+        Generator made = {};
+        alloc_work_layers(made.gen);
+        made.out = new uint32_t[TEXTURE_TEXELS];
+        return made;
+    }();
+    return g;
+}
+
+void limit_work(TextureScript& script) {
+    for (uint32_t i = 0; i < script.op_count; ++i) {
+        TextureOp& op = script.ops[i];
+        if (op.opcode == OP_BLUR && op.param_a > MOST_BLUR_PASSES) op.param_a = MOST_BLUR_PASSES;
+        if (op.opcode == OP_CELLS && op.param_a > MOST_CELL_POINTS &&
+            op.param_a <= CELLS_REFUSED_ABOVE)
+            op.param_a = MOST_CELL_POINTS;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::serve_bytes(SCRIPT_RESOURCE, "BIN", data, size);
+    TextureScript script;
+    load_texture_script(SCRIPT_RESOURCE, script);
+    limit_work(script);
+    Generator& g = generator();
+    run_texture_script(g.gen, g.out, script.op_count, script.ops, script.result_layer);
+    release_texture_script(script);
+    return 0;
+}

@@ -1,0 +1,51 @@
+// The XM loader on any bytes, read as SONG 120 through the song stream and the
+// ModuleFile callbacks; a module that loads is then played and mixed for a few
+// seconds, so that whatever the loader let through meets the player and the
+// mixer.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/memory.h"
+#include "music/music.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr int32_t SONG_RESOURCE = 120;
+constexpr int32_t BLOCK_FRAMES = 884;   // the audio output's block
+constexpr int32_t PLAYED_SECONDS = 3;
+
+struct Buffers {
+    MusicContext* music;
+    float* mix;
+    int16_t* pcm;
+};
+
+Buffers& buffers() {
+    static Buffers b = {alloc_array<MusicContext>(1), alloc_array<float>(2 * BLOCK_FRAMES),
+                        alloc_array<int16_t>(2 * BLOCK_FRAMES)};
+    return b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::serve_bytes(SONG_RESOURCE, "SONG", data, size);
+    FileCallbacks callbacks = {};
+    set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
+    const char* reason = nullptr;
+    Module* module = load_song(callbacks, song_resource(SONG_RESOURCE), &reason);
+    if (!module) return 0;
+
+    Buffers& b = buffers();
+    *b.music = MusicContext();
+    mixer_init(b.music->mixer, OUTPUT_RATE);
+    reset_playback(*b.music, *module);
+    const int32_t blocks = PLAYED_SECONDS * OUTPUT_RATE / BLOCK_FRAMES;
+    for (int32_t k = 0; k < blocks; ++k) {
+        render_frames(*b.music, *module, b.mix, BLOCK_FRAMES);
+        convert_to_pcm16(b.pcm, b.mix, BLOCK_FRAMES);
+    }
+    release_module(module);
+    return 0;
+}
