@@ -17,20 +17,6 @@ constexpr size_t LAYER_BYTES = size_t(TEXTURE_TEXELS) * sizeof(uint32_t);
 // subtracts 65,536 once, which on these values is taking the low 16 bits.
 inline uint32_t wrap_index(int32_t e) { return uint32_t(e) & 0xFFFFu; }
 
-// A texel with its three channels spread into 16-bit lanes, so that sums of
-// nine texels stay exact lane by lane.
-inline uint64_t spread(uint32_t t) {
-    return uint64_t(t & 255u) | uint64_t((t >> 8) & 255u) << 16 | uint64_t((t >> 16) & 255u) << 32;
-}
-
-constexpr uint64_t LANE_BYTES = 0x000000FF00FF00FFull;
-
-// Back from lanes holding 0..255 to a texel.
-inline uint32_t gather(uint64_t lanes) {
-    return uint32_t(lanes & 255u) | uint32_t((lanes >> 8) & 0xFF00u) |
-           uint32_t((lanes >> 16) & 0xFF0000u);
-}
-
 }  // namespace
 
 void op_emboss(GeneratorContext& gen, const TextureOp& op) {
@@ -176,14 +162,18 @@ void op_displace(GeneratorContext& gen, const TextureOp& op) {
             // Linear indices: the neighbours of a row's end lie in the next or
             // previous row, and a negative nx lands in the row above.
             const int32_t e = int32_t(ny * 256 + nx);
-            // Channel by channel in 16-bit lanes: (sum of four) / 4, then
-            // (that + centre) / 2, both truncating.
             const uint32_t t0 = copy[wrap_index(e - 1)], t1 = copy[wrap_index(e + 1)];
             const uint32_t t2 = copy[wrap_index(e - 256)], t3 = copy[wrap_index(e + 256)];
             const uint32_t centre = copy[wrap_index(e)];
-            const uint64_t four = spread(t0) + spread(t1) + spread(t2) + spread(t3);
-            const uint64_t a4 = (four >> 2) & LANE_BYTES;
-            dest[y * 256 + x] = gather(((a4 + spread(centre)) >> 1) & LANE_BYTES);
+            // Channel by channel, (sum of four) / 4, then (that + centre) / 2,
+            // both truncating: red and blue side by side 16 bits apart, green
+            // on its own, so no sum reaches the next channel.
+            const uint32_t rb = (t0 & 0xFF00FFu) + (t1 & 0xFF00FFu) + (t2 & 0xFF00FFu) +
+                                (t3 & 0xFF00FFu);
+            const uint32_t g = (t0 & 0xFF00u) + (t1 & 0xFF00u) + (t2 & 0xFF00u) + (t3 & 0xFF00u);
+            const uint32_t rb4 = (rb >> 2) & 0xFF00FFu, g4 = (g >> 2) & 0xFF00u;
+            dest[y * 256 + x] = (((rb4 + (centre & 0xFF00FFu)) >> 1) & 0xFF00FFu) |
+                                (((g4 + (centre & 0xFF00u)) >> 1) & 0xFF00u);
         }
     }
     release_array(copy, TEXTURE_TEXELS);
