@@ -333,7 +333,7 @@ def make_instruments():
         Instrument("bass", bass, rel=24, loop=(bass_attack, bass_loop),
                    envelope=[(0, 64), (5, 56), (40, 44)], sustain=2, fadeout=3000),
         Instrument("pad", pad, rel=0, loop=(0, len(pad)),
-                   envelope=[(0, 0), (14, 64), (40, 50)], sustain=2, fadeout=900),
+                   envelope=[(0, 20), (14, 64), (40, 50)], sustain=2, fadeout=900),
         Instrument("lead", lead, rel=0, loop=(lead_attack, lead_loop),
                    envelope=[(0, 0), (1, 64), (10, 52), (90, 40)], sustain=2,
                    fadeout=1400),
