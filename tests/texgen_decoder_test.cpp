@@ -143,8 +143,7 @@ TEST_F(TexgenDecoder, OpcodesOutsideTheTableTakeTwoBytes) {
 
 TEST_F(TexgenDecoder, TruncatedStreamKeepsTheWholeOps) {
     // Three ops declared: BLUR 2 a=7, then a CELLS that lacks its seed byte.
-    const std::vector<uint8_t> full = {0xFF, 3, 13, 2, 7, 0, 0, 0,
-                                       0, 1, 8, 9, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> full = {0xFF, 3, 13, 2, 7, 0, 0, 0, 0, 1, 8, 9, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(decode(full));
     ASSERT_EQ(script.op_count, 1);
     EXPECT_EQ(script.ops[0].opcode, OP_BLUR);

@@ -22,16 +22,16 @@ struct Program {
 const Program PROGRAMS[] = {
     {162, "bluewaves4.ctx", 0xd8c0e476a58e0376ull},   // deep blue water, light cyan swirls
     {160, "bluewaves2.ctx", 0x3e2320688e18b64dull},   // teal water, fine dark ripple lines
-    {172, "new_hojas.ctx", 0x770bf25a98f32b98ull},   // jagged green-blue leaves, orange glow
-    {159, "piedras.ctx", 0x0a1d5058ae91d360ull},   // embossed cyan-green stones, dark seams
-    {173, "pared.ctx", 0x27849ed249a81fd6ull},   // teal plaster wall, wavy relief
-    {170, "fire2.ctx", 0xcab37e908e55443eull},   // green and blue flame swirls on black
-    {167, "final.ctx", 0x887b854d57d7cbe6ull},   // soft blue cloudy cells
+    {172, "new_hojas.ctx", 0x770bf25a98f32b98ull},    // jagged green-blue leaves, orange glow
+    {159, "piedras.ctx", 0x0a1d5058ae91d360ull},      // embossed cyan-green stones, dark seams
+    {173, "pared.ctx", 0x27849ed249a81fd6ull},        // teal plaster wall, wavy relief
+    {170, "fire2.ctx", 0xcab37e908e55443eull},        // green and blue flame swirls on black
+    {167, "final.ctx", 0x887b854d57d7cbe6ull},        // soft blue cloudy cells
     {181, "bluewaves1.ctx", 0xd1f40eeb2ea9367aull},   // blue-green water, ripple lines
-    {179, "sky.ctx", 0xb573938ebb1f11fbull},   // lavender sky, soft pale clouds
-    {180, "azul03.ctx", 0xaa2847af971a4c46ull},   // blue plasma bands
-    {182, "azul02.ctx", 0x8bb658d1e404263bull},   // darker, busier blue plasma
-    {175, "ondas1.ctx", 0xca7bdc8362378536ull},   // blue waves with cyan crests
+    {179, "sky.ctx", 0xb573938ebb1f11fbull},          // lavender sky, soft pale clouds
+    {180, "azul03.ctx", 0xaa2847af971a4c46ull},       // blue plasma bands
+    {182, "azul02.ctx", 0x8bb658d1e404263bull},       // darker, busier blue plasma
+    {175, "ondas1.ctx", 0xca7bdc8362378536ull},       // blue waves with cyan crests
 };
 
 uint64_t texel_hash(const uint32_t* texels) {
@@ -152,10 +152,10 @@ TEST_F(TexgenLibrary, BindingComparesWholeNames) {
         {"abcdefghijklmnopqrstuvwx", library.entries[0].texels},
         {"sky.ctx", library.entries[1].texels},   // the lower index wins
         {"Pared.ctx", library.entries[3].texels},
-        {"pared.ctx", nullptr},                    // letter case counts
+        {"pared.ctx", nullptr},   // letter case counts
         {"SKY.CTX", nullptr},
-        {"sky.ctx2", nullptr},                     // appended characters
-        {"sky", nullptr},                          // a prefix
+        {"sky.ctx2", nullptr},   // appended characters
+        {"sky", nullptr},        // a prefix
         {"", nullptr},
         {"fire2.ctx", nullptr},
     };

@@ -14,10 +14,9 @@
 
 namespace {
 
-const char* const NAMES[12] = {"bluewaves4.ctx", "bluewaves2.ctx", "new_hojas.ctx",
-                               "piedras.ctx",    "pared.ctx",      "fire2.ctx",
-                               "final.ctx",      "bluewaves1.ctx", "sky.ctx",
-                               "azul03.ctx",     "azul02.ctx",     "ondas1.ctx"};
+const char* const NAMES[12] = {
+    "bluewaves4.ctx", "bluewaves2.ctx", "new_hojas.ctx", "piedras.ctx", "pared.ctx",  "fire2.ctx",
+    "final.ctx",      "bluewaves1.ctx", "sky.ctx",       "azul03.ctx",  "azul02.ctx", "ondas1.ctx"};
 
 struct Bound {
     int slot;

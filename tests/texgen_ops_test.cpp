@@ -40,7 +40,8 @@ protected:
     }
     std::vector<uint32_t> snapshot() {
         std::vector<uint32_t> all;
-        for (int k = 0; k < WORK_LAYER_COUNT; ++k) all.insert(all.end(), layer(k), layer(k) + TEXTURE_TEXELS);
+        for (int k = 0; k < WORK_LAYER_COUNT; ++k)
+            all.insert(all.end(), layer(k), layer(k) + TEXTURE_TEXELS);
         return all;
     }
     void run(const TextureOp& op) { run_texture_op(gen, op); }
@@ -309,7 +310,8 @@ TEST_F(TexgenOps, InvertAndColourOps) {
 
 TEST_F(TexgenOps, SineWarpSamplesThroughTheWave) {
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) layer(1)[at(x, y)] = uint32_t(x) << 8 | uint32_t(y) << 16 | 0x77;
+        for (int x = 0; x < 256; ++x)
+            layer(1)[at(x, y)] = uint32_t(x) << 8 | uint32_t(y) << 16 | 0x77;
     // One wave along the rows: at texel index 16320 the phase is about pi / 2,
     // so the row is sampled 32 texels further on.
     run(make_op(OP_SINE_WARP, 0, 1, 8, 1, 0));
@@ -371,8 +373,8 @@ TEST_F(TexgenOps, DisplaceWithAFlatSourceOnlySmooths) {
 TEST_F(TexgenOps, DisplaceMovesByTheSourceChannel) {
     fill_pattern(0);
     const std::vector<uint32_t> copy(layer(0), layer(0) + TEXTURE_TEXELS);
-    fill(1, 0x000000C0);    // t = 0.5
-    layer(1)[at(0, 0)] = 0;   // t = -1
+    fill(1, 0x000000C0);         // t = 0.5
+    layer(1)[at(0, 0)] = 0;      // t = -1
     layer(1)[at(9, 9)] = 0x82;   // t = 1/64: 32 / 64 = 0.5 rounds to even 0
     run(make_op(OP_DISPLACE, 0, 1, 0, 32, 32));
     EXPECT_EQ(layer(0)[at(10, 20)], smoothed(copy, (20 + 16) * 256 + 26));
@@ -447,17 +449,19 @@ TEST_F(TexgenOps, OpsOutsideTheDesignLeaveEveryLayer) {
         make_op(19, 0, 1),
         make_op(-1, 0, 1),
         make_op(127, 2),
-        make_op(OP_ADD, 4, 1),              // dest outside 0..3
+        make_op(OP_ADD, 4, 1),   // dest outside 0..3
         make_op(OP_ADD, -1, 1),
-        make_op(OP_ADD, 0, 4),              // src outside 0..3
+        make_op(OP_ADD, 0, 4),   // src outside 0..3
         make_op(OP_BLEND, 0, -2, 0, 50, 50),
         make_op(OP_CELLS, 200, 0, 0, 3),
+        make_op(OP_CELLS, 0, 0, 0, 65537),   // more points than texels
+        make_op(OP_CELLS, 0, 0, 0, 0xFFFFFFFF),
         make_op(OP_BLUR, 4, 0, 0, 1),
         make_op(OP_INVERT, 0, 9),
-        make_op(OP_VALUE_NOISE, 0, 0, 0, 9, 0, 3),    // blocks of 512
+        make_op(OP_VALUE_NOISE, 0, 0, 0, 9, 0, 3),   // blocks of 512
         make_op(OP_VALUE_NOISE, 0, 0, 0, 255, 0, 3),
         image_too_wide,
-        make_op(OP_SPOT, 0, 0, 4, 2),                 // channels other than 0, 8, 16
+        make_op(OP_SPOT, 0, 0, 4, 2),   // channels other than 0, 8, 16
         make_op(OP_FRACTAL_NOISE, 0, 0, 24, 0, 0, 3),
         make_op(OP_VALUE_NOISE, 0, 0, -8, 2, 0, 3),
         make_op(OP_MODULATE, 0, 1, 1),

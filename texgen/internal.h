@@ -63,8 +63,8 @@ void fill_block(const GeneratorContext& gen, uint32_t* layer);
 
 // Normalises a cell distance field to 0..255 (inverted when invert is set)
 // and adds it into layer at `shift`. Does nothing when max equals min.
-void add_distance_field(uint32_t* layer, const float* distance, float min, float max,
-                        bool invert, uint32_t shift);
+void add_distance_field(uint32_t* layer, const float* distance, float min, float max, bool invert,
+                        uint32_t shift);
 
 // Dispatches one op on the layers as they stand: opcode 7 and opcodes
 // outside 0..18 do nothing, and so does an op naming a layer outside 0..3.

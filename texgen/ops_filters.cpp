@@ -28,8 +28,9 @@ void op_emboss(GeneratorContext& gen, const TextureOp& op) {
             neighbour_indices(x, y, n);
             uint32_t out = 0;
             for (uint32_t at = 0; at < 24; at += 8) {
-                const int32_t right = int32_t(channel_of(src[n[2]], at) + channel_of(src[n[5]], at) +
-                                              channel_of(src[n[8]], at));
+                const int32_t right =
+                    int32_t(channel_of(src[n[2]], at) + channel_of(src[n[5]], at) +
+                            channel_of(src[n[8]], at));
                 const int32_t left = int32_t(channel_of(src[n[0]], at) + channel_of(src[n[3]], at) +
                                              channel_of(src[n[6]], at));
                 int32_t v = right - left + 128;
@@ -52,8 +53,7 @@ void row_sums(const uint8_t* row, uint16_t* out) {
     padded[0] = row[255];
     std::memcpy(padded + 1, row, 256);
     padded[257] = row[0];
-    for (int x = 0; x < 256; ++x)
-        out[x] = uint16_t(padded[x] + padded[x + 1] + padded[x + 2]);
+    for (int x = 0; x < 256; ++x) out[x] = uint16_t(padded[x] + padded[x + 1] + padded[x + 2]);
 }
 
 // One box pass over a channel plane: the nine-texel sum of
@@ -69,7 +69,8 @@ void blur_pass(const uint8_t* plane, uint8_t* out) {
         uint16_t* below = sums[(y + 2) % 3];
         row_sums(plane + ((y + 1) & 255) * 256, below);
         uint8_t* row = out + y * 256;
-        for (int x = 0; x < 256; ++x) row[x] = uint8_t(uint16_t(above[x] + centre[x] + below[x]) / 9u);
+        for (int x = 0; x < 256; ++x)
+            row[x] = uint8_t(uint16_t(above[x] + centre[x] + below[x]) / 9u);
     }
 }
 
@@ -168,8 +169,8 @@ void op_displace(GeneratorContext& gen, const TextureOp& op) {
             // Channel by channel, (sum of four) / 4, then (that + centre) / 2,
             // both truncating: red and blue side by side 16 bits apart, green
             // on its own, so no sum reaches the next channel.
-            const uint32_t rb = (t0 & 0xFF00FFu) + (t1 & 0xFF00FFu) + (t2 & 0xFF00FFu) +
-                                (t3 & 0xFF00FFu);
+            const uint32_t rb =
+                (t0 & 0xFF00FFu) + (t1 & 0xFF00FFu) + (t2 & 0xFF00FFu) + (t3 & 0xFF00FFu);
             const uint32_t g = (t0 & 0xFF00u) + (t1 & 0xFF00u) + (t2 & 0xFF00u) + (t3 & 0xFF00u);
             const uint32_t rb4 = (rb >> 2) & 0xFF00FFu, g4 = (g >> 2) & 0xFF00u;
             dest[y * 256 + x] = (((rb4 + (centre & 0xFF00FFu)) >> 1) & 0xFF00FFu) |
@@ -184,7 +185,8 @@ void op_scroll(GeneratorContext& gen, const TextureOp& op) {
     uint32_t* scratch = alloc_array<uint32_t>(TEXTURE_TEXELS);
     for (uint32_t y = 0; y < 256; ++y)
         for (uint32_t x = 0; x < 256; ++x)
-            scratch[y * 256 + x] = dest[((y + op.param_b) & 255u) * 256 + ((x + op.param_a) & 255u)];
+            scratch[y * 256 + x] =
+                dest[((y + op.param_b) & 255u) * 256 + ((x + op.param_a) & 255u)];
     std::memcpy(dest, scratch, LAYER_BYTES);
     release_array(scratch, TEXTURE_TEXELS);
 }

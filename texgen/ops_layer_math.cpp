@@ -11,7 +11,8 @@ namespace {
 template <typename F>
 uint32_t per_channel(uint32_t texel, F f) {
     uint32_t out = 0;
-    for (uint32_t shift = 0; shift < 24; shift += 8) out |= (f(channel_of(texel, shift), shift) & 255u) << shift;
+    for (uint32_t shift = 0; shift < 24; shift += 8)
+        out |= (f(channel_of(texel, shift), shift) & 255u) << shift;
     return out;
 }
 
@@ -24,9 +25,8 @@ void op_add(GeneratorContext& gen, const TextureOp& op) {
     uint32_t* dest = gen.work_layers[op.dest_layer];
     for (int i = 0; i < TEXTURE_TEXELS; ++i) {
         const uint32_t s = src[i];
-        dest[i] = per_channel(dest[i], [s](uint32_t d, uint32_t at) {
-            return saturate(d + channel_of(s, at));
-        });
+        dest[i] = per_channel(
+            dest[i], [s](uint32_t d, uint32_t at) { return saturate(d + channel_of(s, at)); });
     }
 }
 
@@ -62,9 +62,8 @@ void colour_op(GeneratorContext& gen, const TextureOp& op, F f) {
     uint32_t* dest = gen.work_layers[op.dest_layer];
     const uint32_t colour = op.param_a;
     for (int i = 0; i < TEXTURE_TEXELS; ++i)
-        dest[i] = per_channel(src[i], [colour, f](uint32_t s, uint32_t at) {
-            return f(s, channel_of(colour, at));
-        });
+        dest[i] = per_channel(
+            src[i], [colour, f](uint32_t s, uint32_t at) { return f(s, channel_of(colour, at)); });
 }
 
 }  // namespace

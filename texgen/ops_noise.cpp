@@ -87,8 +87,8 @@ void add_block_noise(GeneratorContext& gen, uint32_t* layer, uint32_t shift, flo
 
 }  // namespace
 
-void add_distance_field(uint32_t* layer, const float* distance, float min, float max,
-                        bool invert, uint32_t shift) {
+void add_distance_field(uint32_t* layer, const float* distance, float min, float max, bool invert,
+                        uint32_t shift) {
     // Every texel at the same distance (every texel a point) leaves no range
     // to normalise over: nothing is added.
     if (max == min) return;
@@ -101,12 +101,12 @@ void add_distance_field(uint32_t* layer, const float* distance, float min, float
 }
 
 void op_cells(GeneratorContext& gen, const TextureOp& op) {
-    gen.noise_seed = uint8_t(op.seed);
     const uint32_t n = op.param_a;
     // The distance table takes 256 entries a point: a count beyond one point
     // per texel would ask for gigabytes (and overflow a 32-bit size), so such
     // an op does nothing.
     if (n > CELLS_MOST_POINTS) return;
+    gen.noise_seed = uint8_t(op.seed);
     int32_t* px = alloc_array<int32_t>(n);
     int32_t* py = alloc_array<int32_t>(n);
     float* distance = alloc_array<float>(TEXTURE_TEXELS);
@@ -166,8 +166,7 @@ void op_fractal_noise(GeneratorContext& gen, const TextureOp& op) {
             add_texel(layer[y * 256 + x], uint32_t(scaled_hash(gen, x, y, 4.0f)) << channel);
     // Amplitudes 8..128 at block sizes 2..32: with the finest scale they add
     // up to 252, so a texel never saturates from this operation alone.
-    for (uint32_t j = 1; j <= 5; ++j)
-        add_block_noise(gen, layer, j, float(1u << (j + 2)), channel);
+    for (uint32_t j = 1; j <= 5; ++j) add_block_noise(gen, layer, j, float(1u << (j + 2)), channel);
 }
 
 void op_value_noise(GeneratorContext& gen, const TextureOp& op) {

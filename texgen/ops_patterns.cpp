@@ -16,10 +16,10 @@ void op_spot(GeneratorContext& gen, const TextureOp& op) {
     add_texel(layer[127 * 256 + 127], 255u << channel);
     for (int32_t y = 0; y < 256; ++y) {
         for (int32_t x = 0; x < 256; ++x) {
-            const int32_t d =
-                int32_t(std::nearbyint(std::sqrt(double((y - 127) * (y - 127) +
-                                                        (x - 127) * (x - 127)))));
-            if (d < radius) add_texel(layer[y * 256 + x], (uint32_t(radius - d) << falloff) << channel);
+            const int32_t d = int32_t(
+                std::nearbyint(std::sqrt(double((y - 127) * (y - 127) + (x - 127) * (x - 127)))));
+            if (d < radius)
+                add_texel(layer[y * 256 + x], (uint32_t(radius - d) << falloff) << channel);
         }
     }
 }

@@ -40,7 +40,8 @@ const Field LAYOUT[19][5] = {
 
 uint32_t field_size(Field f) {
     switch (f) {
-    case PARAM_A: case PARAM_B: return 4;
+    case PARAM_A:
+    case PARAM_B: return 4;
     case IMAGE: return IMAGE_BYTES;
     case END: return 0;
     default: return 1;

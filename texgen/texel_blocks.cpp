@@ -38,12 +38,12 @@ void fill_one_channel(uint32_t* layer, const BlockCorners& b, uint32_t at, int32
     }
 }
 
-typedef void (*FillOneChannel)(uint32_t*, const BlockCorners&, uint32_t, int32_t, int32_t,
-                               int32_t, int32_t);
+typedef void (*FillOneChannel)(uint32_t*, const BlockCorners&, uint32_t, int32_t, int32_t, int32_t,
+                               int32_t);
 // Indexed by shift.
 const FillOneChannel FILL_ONE_CHANNEL[9] = {
-    fill_one_channel<1>,  fill_one_channel<2>,  fill_one_channel<4>,
-    fill_one_channel<8>,  fill_one_channel<16>, fill_one_channel<32>,
+    fill_one_channel<1>,  fill_one_channel<2>,   fill_one_channel<4>,
+    fill_one_channel<8>,  fill_one_channel<16>,  fill_one_channel<32>,
     fill_one_channel<64>, fill_one_channel<128>, fill_one_channel<256>,
 };
 

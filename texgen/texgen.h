@@ -37,13 +37,13 @@ enum TextureOpcode : int32_t {
 // One decoded operation; fields an opcode does not carry are 0.
 struct TextureOp {
     int32_t opcode;
-    int32_t dest_layer;     // 0..3; an op naming another layer does nothing
-    int32_t src_layer;      // 0..3
-    int32_t seed;           // only the low 8 bits are used
+    int32_t dest_layer;   // 0..3; an op naming another layer does nothing
+    int32_t src_layer;    // 0..3
+    int32_t seed;         // only the low 8 bits are used
     uint32_t param_a;
     uint32_t param_b;
-    int32_t channel;        // channel shift: 0 blue, 8 green, 16 red
-    uint8_t* image_data;    // owned, 65,536 grey bytes; OP_IMAGE only, else null
+    int32_t channel;       // channel shift: 0 blue, 8 green, 16 red
+    uint8_t* image_data;   // owned, 65,536 grey bytes; OP_IMAGE only, else null
 };
 
 // A decoded BIN resource. A failed decoding leaves no ops and result layer 0.

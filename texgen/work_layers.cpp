@@ -24,11 +24,17 @@ bool is_layer(int32_t index) { return index >= 0 && index < WORK_LAYER_COUNT; }
 // reads its own picture).
 bool reads_source(int32_t opcode) {
     switch (opcode) {
-    case OP_ADD: case OP_MODULATE: case OP_EMBOSS: case OP_INVERT: case OP_ADD_COLOR:
-    case OP_SUB_COLOR: case OP_SINE_WARP: case OP_DISPLACE: case OP_BLEND: case OP_MASK:
-        return true;
-    default:
-        return false;
+    case OP_ADD:
+    case OP_MODULATE:
+    case OP_EMBOSS:
+    case OP_INVERT:
+    case OP_ADD_COLOR:
+    case OP_SUB_COLOR:
+    case OP_SINE_WARP:
+    case OP_DISPLACE:
+    case OP_BLEND:
+    case OP_MASK: return true;
+    default: return false;
     }
 }
 
