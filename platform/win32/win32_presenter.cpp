@@ -34,6 +34,7 @@ struct Win32Presenter {
     IDirectDrawSurface* offscreen;
     IDirectDrawClipper* clipper;
     IDirectDrawSurface* target;
+    RECT screen;    // windowed: the primary surface, in screen coordinates
     void* locked;   // what the last Lock returned, for Unlock
     WindowEventSink sink;
     void* sink_user;
@@ -53,8 +54,24 @@ void deliver(WindowEvent event, uint32_t param) {
     }
 }
 
+// The part of `source` (width x height) that lands inside `visible` when all
+// of it is stretched onto `whole`.
+RECT visible_source(const RECT& whole, const RECT& visible, int32_t width, int32_t height) {
+    const int64_t w = whole.right - whole.left, h = whole.bottom - whole.top;
+    RECT source;
+    source.left = LONG((visible.left - whole.left) * int64_t(width) / w);
+    source.top = LONG((visible.top - whole.top) * int64_t(height) / h);
+    source.right = LONG(width - (whole.right - visible.right) * int64_t(width) / w);
+    source.bottom = LONG(height - (whole.bottom - visible.bottom) * int64_t(height) / h);
+    return source;
+}
+
 // Also on WM_PAINT. The blit stretches when the client area is not width x
 // height; its result does not matter (a lost surface is restored next frame).
+// A window as large as the screen reaches past the primary surface; the
+// clipper would cut that part off, but Wine's DirectDraw refuses the whole
+// blit (DDERR_INVALIDRECT), so the rectangles are cut to the screen first. On
+// screen the result is the same.
 void blit_to_window() {
     Win32Presenter& p = presenter;
     if (!p.primary) return;
@@ -63,8 +80,11 @@ void blit_to_window() {
     RECT destination;
     GetClientRect(p.window, &destination);
     OffsetRect(&destination, origin.x, origin.y);
-    RECT source = {0, 0, p.width, p.height};
-    p.primary->Blt(&destination, p.offscreen, &source, DDBLT_WAIT, nullptr);
+    RECT visible;
+    if (!IntersectRect(&visible, &destination, &p.screen)) return;
+    RECT source = visible_source(destination, visible, p.width, p.height);
+    if (IsRectEmpty(&source)) return;
+    p.primary->Blt(&visible, p.offscreen, &source, DDBLT_WAIT, nullptr);
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -126,6 +146,11 @@ bool open_windowed(const char* title) {
     if (!create_surface(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN, 0,
                         &p.offscreen))
         return false;
+    DDSURFACEDESC desc;
+    ZeroMemory(&desc, sizeof desc);
+    desc.dwSize = sizeof desc;
+    if (FAILED(p.primary->GetSurfaceDesc(&desc))) return false;
+    p.screen = RECT{0, 0, LONG(desc.dwWidth), LONG(desc.dwHeight)};
     if (FAILED(p.direct_draw->CreateClipper(0, &p.clipper, nullptr))) return false;
     if (FAILED(p.clipper->SetHWnd(0, p.window))) return false;
     if (FAILED(p.primary->SetClipper(p.clipper))) return false;
