@@ -14,7 +14,10 @@ namespace {
 constexpr int32_t SONG_RESOURCE = 120;
 constexpr uint32_t DEFAULT_SECONDS = 175;
 constexpr uint32_t MAX_SECONDS = 24000;  // keeps the WAV's byte counts in 32 bits
-constexpr int32_t BLOCK_FRAMES = 4096;
+// The audio output's block (884 frames at 44,100 Hz): a volume ramp that runs
+// across a block boundary keeps its gain in 8.8 there, so only the same blocks
+// give the same samples as the device plays.
+constexpr int32_t BLOCK_FRAMES = 884;
 
 int load_failure(const std::string& what, const char* reason) {
     if (reason) return tool_fail("Failed to load song: %s (%s)", what.c_str(), reason);

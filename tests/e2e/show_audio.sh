@@ -16,7 +16,8 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/played.raw"
 "$exe" --windowed --mode 640x480 &
 pid=$!
 win=$(wait_for_window " Quorvane  /  Tessaryl " 30) || { echo "no show window"; kill $pid; exit 1; }
-sleep 5
+# Loading and a few seconds of show; sanitizer builds load slower and ask for more.
+sleep "${SHOW_AUDIO_WAIT_SECONDS:-5}"
 for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
     xdotool key --window "$win" Escape 2>/dev/null
