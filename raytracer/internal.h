@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "raytracer/raytracer.h"
+#include "raytracer/shape_tests.h"
 
 // Every operation below is one float operation per component, evaluated left
 // to right, so that frames are identical on every build (no contraction, no
@@ -50,29 +51,25 @@ inline void angle_caches(const float angles[3], float sines[3], float cosines[3]
     }
 }
 
-// Per-shape tests. O and D are the ray in object space (D a unit vector); the
-// camera forms require O to be the object's camera_local. Distances are NO_HIT
-// (negative) on a miss. Span tests write (first, second) into `span`, where
-// first is the visible surface.
-float sphere_from_camera(Vector3 O, Vector3 D, const SceneObject& object);
-float sphere_ray(Vector3 O, Vector3 D, const SceneObject& object);
+// Span tests of composite parts. O and D are the ray in object space (D a
+// unit vector); they write (first, second) into `span`, where first is the
+// visible surface. The single-distance tests are in shape_tests.h.
 void sphere_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
-bool sphere_probe(Vector3 O, Vector3 D, const SceneObject& object);
-
-float box_from_camera(IntersectionReport& report, Vector3 O, Vector3 D,
-                      const SceneObject& object);
-float box_ray(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object);
 // Writes the axes of both ends to report.part_axes[part].
 void box_span(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object,
               float span[2], int part);
-
-float cylinder_from_camera(Vector3 O, Vector3 D, const SceneObject& object);
-float cylinder_ray(Vector3 O, Vector3 D, const SceneObject& object);
 void cylinder_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
-
-float plane_ray(Vector3 O, Vector3 D, const SceneObject& object);
 
 // World ray in, the ray in the space of the chosen part out (except on the
 // cavity miss, which leaves O, D and the report's composite_part alone).
 float composite_ray(IntersectionReport& report, Vector3& O, Vector3& D,
                     const SceneObject& object);
+
+// The composite test on the ray already carried into both parts' spaces (part
+// 0: the object, part 1: its sub_object); O and D receive the chosen part's.
+struct CompositeRay {
+    Vector3 origin_a, direction_a;
+    Vector3 origin_b, direction_b;
+};
+float composite_of_parts(IntersectionReport& report, const CompositeRay& parts, Vector3& O,
+                         Vector3& D, const SceneObject& object);

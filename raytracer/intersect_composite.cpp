@@ -29,13 +29,20 @@ void part_span(IntersectionReport& report, int shape, Vector3 O, Vector3 D,
 float composite_ray(IntersectionReport& report, Vector3& O, Vector3& D,
                     const SceneObject& object) {
     const SceneObject& sub = *object.sub_object;
-    const Vector3 OA = to_object_space(object, vec_sub(O, object.position));
-    const Vector3 DA = to_object_space(object, D);
+    const CompositeRay parts = {to_object_space(object, vec_sub(O, object.position)),
+                                to_object_space(object, D),
+                                to_object_space(sub, vec_sub(O, sub.position)),
+                                to_object_space(sub, D)};
+    return composite_of_parts(report, parts, O, D, object);
+}
+
+float composite_of_parts(IntersectionReport& report, const CompositeRay& parts, Vector3& O,
+                         Vector3& D, const SceneObject& object) {
+    const SceneObject& sub = *object.sub_object;
+    const Vector3 OA = parts.origin_a, DA = parts.direction_a;
+    const Vector3 OB = parts.origin_b, DB = parts.direction_b;
     float A[2] = {NO_HIT, 0.0f};
     part_span(report, object.part_types[0], OA, DA, object, A, 0);
-
-    const Vector3 OB = to_object_space(sub, vec_sub(O, sub.position));
-    const Vector3 DB = to_object_space(sub, D);
     float B[2] = {NO_HIT, 0.0f};
     part_span(report, object.part_types[1], OB, DB, sub, B, 1);
 

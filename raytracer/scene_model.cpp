@@ -3,6 +3,7 @@
 // change, per frame).
 #include "common/memory.h"
 #include "raytracer/internal.h"
+#include "raytracer/rotation_groups.h"
 
 namespace {
 
@@ -88,15 +89,7 @@ void set_rotation(SceneObject& object, float a0, float a1, float a2) {
 }
 
 Vector3 to_object_space(const SceneObject& object, Vector3 v) {
-    const float* s = object.sin_angles;
-    const float* c = object.cos_angles;
-    const float y1 = -c[0] * v.y + s[0] * v.z;
-    const float z1 = -s[0] * v.y - c[0] * v.z;
-    const float x2 = -c[1] * v.x - s[1] * z1;
-    const float z2 = s[1] * v.x - c[1] * z1;
-    const float x3 = -c[2] * x2 + s[2] * y1;
-    const float y3 = -s[2] * x2 - c[2] * y1;
-    return {x3, y3, z2};
+    return rotate_into_object(object.sin_angles, object.cos_angles, v);
 }
 
 void finalise_scene(Scene& scene) {
@@ -157,8 +150,16 @@ void prepare_frame(Scene& scene) {
         case OBJECT_CYLINDER:
             o.camera_cylinder_term = 4.0f * (o.camera_dist_sq - L.y * L.y - o.radius_sq);
             break;
+        case OBJECT_COMPOSITE: {
+            // The camera in the carved part's space, as the composite test
+            // computes it for a camera ray.
+            SceneObject& sub = *o.sub_object;
+            sub.camera_local = to_object_space(sub, vec_sub(scene.ray_origin, sub.position));
+            break;
+        }
         default:
             break;
         }
     }
+    assign_rotation_groups(scene);
 }

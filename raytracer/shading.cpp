@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raytracer/internal.h"
+#include "raytracer/rotation_groups.h"
 
 namespace {
 
@@ -27,21 +28,53 @@ void restore_composite(IntersectionReport& report, const CompositeReport& saved)
     std::memcpy(report.part_axes, saved.part_axes, sizeof report.part_axes);
 }
 
+// The distance to one object along the camera ray, from the per-frame fields
+// and the ray direction in the object's rotation group. A composite replaces
+// `origin` and `direction` by the ray in the space of the part it hit.
+float camera_distance(TracerContext& context, const Scene& scene, int i,
+                      const GroupDirections& ray, Vector3& origin, Vector3& direction) {
+    const SceneObject& object = *scene.objects[i];
+    const RotationGroups& groups = scene.rotation_groups;
+    const int g = groups.of_object[i];
+    origin = object.camera_local;
+    direction = ray.direction[g];
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        return sphere_from_camera(origin, direction, object);
+    case OBJECT_BOX: {
+        int32_t axis = 0;
+        const float t = box_camera_distance(ray.reciprocals[g], object, axis);
+        if (t != NO_HIT) context.report.face_axis = uint8_t(axis);
+        return t;
+    }
+    case OBJECT_CYLINDER:
+        return cylinder_from_camera(origin, direction, object);
+    case OBJECT_PLANE:
+        return plane_ray(origin, direction, object);
+    case OBJECT_COMPOSITE: {
+        // The camera in both parts' spaces is per frame; the directions are
+        // those of the two parts' groups.
+        const CompositeRay parts = {origin, direction, object.sub_object->camera_local,
+                                    ray.direction[groups.of_sub_object[i]]};
+        return composite_of_parts(context.report, parts, origin, direction, object);
+    }
+    default:
+        return NO_HIT;
+    }
+}
+
 // Nearest object along the camera ray; false when nothing is hit. Of two equally
 // near hits the lower index stays. A box candidate leaves its face axis in the
 // sample even when a nearer object of another type replaces it.
 bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
+    GroupDirections ray;
+    carry_into_groups(scene.rotation_groups, scene.ray_direction, ray);
     float nearest = NO_HIT_DISTANCE;
     CompositeReport composite = save_composite(context.report);
     for (int i = 0; i < scene.object_count; ++i) {
-        SceneObject& object = *scene.objects[i];
-        Vector3 origin = scene.ray_origin;
-        Vector3 direction = scene.ray_direction;
-        if (object.type != OBJECT_COMPOSITE) {
-            origin = object.camera_local;
-            direction = to_object_space(object, scene.ray_direction);
-        }
-        const float t = intersect_from_camera(context, origin, direction, object);
+        const SceneObject& object = *scene.objects[i];
+        Vector3 origin, direction;
+        const float t = camera_distance(context, scene, i, ray, origin, direction);
         if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
         nearest = t;
         hit.object_type = object.type;

@@ -2,6 +2,7 @@
 // the tracer context: neighbouring samples are usually shadowed by the same
 // sphere, which the cheap probe confirms before any full search.
 #include "raytracer/internal.h"
+#include "raytracer/rotation_groups.h"
 
 namespace {
 
@@ -16,21 +17,48 @@ SceneObject* cached_occluder(const TracerContext& context, Scene& scene, const H
     return object;
 }
 
+// The distance along the shadow ray (P, L) to object i, whose direction is
+// that of its rotation group in `ray`.
+float shadow_distance(TracerContext& context, const Scene& scene, int i,
+                      const GroupDirections& ray, Vector3 P, Vector3 L) {
+    const SceneObject& object = *scene.objects[i];
+    const RotationGroups& groups = scene.rotation_groups;
+    const int g = groups.of_object[i];
+    const Vector3 D = ray.direction[g];
+    switch (object.type) {
+    case OBJECT_SPHERE:
+        return sphere_ray(origin_in_object(groups, g, object, P), D, object);
+    case OBJECT_BOX:
+        return box_ray(context.report, origin_in_object(groups, g, object, P), D,
+                       ray.reciprocals[g], object);
+    case OBJECT_CYLINDER:
+        return cylinder_ray(origin_in_object(groups, g, object, P), D, object);
+    case OBJECT_PLANE:
+        return plane_ray(origin_in_object(groups, g, object, P), D, object);
+    case OBJECT_COMPOSITE: {
+        const SceneObject& sub = *object.sub_object;
+        const CompositeRay parts = {to_object_space(object, vec_sub(P, object.position)), D,
+                                    to_object_space(sub, vec_sub(P, sub.position)),
+                                    ray.direction[groups.of_sub_object[i]]};
+        Vector3 origin = P, direction = L;
+        return composite_of_parts(context.report, parts, origin, direction, object);
+    }
+    default:
+        return NO_HIT;
+    }
+}
+
 // The first shadow-casting object in index order, other than the hit object,
 // met at a distance in [0, tl); -1 when there is none. A tl that is not a
 // number (point and light at the same z) lets nothing block.
 int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L, float tl,
                      const HitRecord& hit) {
+    GroupDirections ray;
+    carry_into_groups(scene.rotation_groups, L, ray);
     for (int i = 0; i < scene.object_count; ++i) {
-        SceneObject& object = *scene.objects[i];
+        const SceneObject& object = *scene.objects[i];
         if (!object.casts_shadow || i == hit.object_index) continue;
-        Vector3 origin = P;
-        Vector3 direction = L;
-        if (object.type != OBJECT_COMPOSITE) {
-            origin = to_object_space(object, vec_sub(P, object.position));
-            direction = to_object_space(object, L);
-        }
-        const float t = intersect_ray(context, origin, direction, object);
+        const float t = shadow_distance(context, scene, i, ray, P, L);
         if (t < tl && t >= 0.0f) return i;
     }
     return -1;
