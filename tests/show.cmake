@@ -14,5 +14,6 @@ endif()
 
 if(TARGET tessaryl)
   add_test(NAME e2e_show_audio COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/show_audio.sh $<TARGET_FILE:tessaryl>)
-  set_tests_properties(e2e_show_audio PROPERTIES LABELS "e2e;audio" TIMEOUT 120)
+  # Alone, so that a loaded machine does not starve the device it listens to.
+  set_tests_properties(e2e_show_audio PROPERTIES LABELS "e2e;audio" TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -40,15 +40,24 @@ lead = first_sound(played) - first_sound(wav)
 if lead < 0 or lead % 4:
     sys.exit(f"played stream starts {lead} bytes off the song")
 played = played[lead:]
+# Likewise once the show has stopped the music: the device is paused before it
+# closes and may write a buffer or two of silence.
+end = len(played)
+while end >= 4 and played[end - 4:end] == bytes(4):
+    end -= 4
+trail = len(played) - end
+played = played[:end]
 n = min(len(played), len(wav))
 if n < 2 * 44100 * 4:
     sys.exit(f"only {n} bytes played after a lead-in of {lead}, need at least 2 s")
 if played[:n] != wav[:n]:
     first = next(i for i in range(n) if played[i] != wav[i])
-    sys.exit(f"played bytes differ from --song-wav at byte {first} of {n}")
+    sys.exit(f"played bytes differ from --song-wav at byte {first} of {n} (lead-in {lead}, "
+             f"trailing silence {trail})")
 samples = struct.unpack(f"<{n // 2}h", played[:n])
 peak = max(abs(s) for s in samples)
 if peak == 0:
     sys.exit("the device played silence")
-print(f"compared {n} bytes ({n / 4 / 44100:.2f} s) after {lead} bytes of lead-in silence: identical, peak {peak}")
+print(f"compared {n} bytes ({n / 4 / 44100:.2f} s) between {lead} bytes of lead-in and {trail} "
+      f"bytes of trailing silence: identical, peak {peak}")
 PY
