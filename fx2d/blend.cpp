@@ -1,17 +1,27 @@
 // Saturating whole-image blends: frames, pictures, the page fade and the page
-// window. Each lane word holds two pixels; the loops are unrolled to the step
-// widths the frame budget was planned with (sixteen pixels for add_frame,
-// eight for fade_page).
+// window. The portable loops hold two pixels in a lane word and are unrolled to
+// the step widths the frame budget was planned with (sixteen pixels for
+// add_frame, eight for fade_page); with SSE2 a register holds four pixels and
+// the byte-saturating instructions do the channel arithmetic.
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/portable.h"
 
 using namespace fx2d;
 
 namespace {
 
+static_assert(FRAME_PIXELS % 16 == 0 && PAGE_PIXELS % 16 == 0 && FRAME_WIDTH % 16 == 0,
+              "the blends work whole sixteen-pixel steps");
+
+// The window's top-left corner (96, 136) puts its centre on the page's.
+constexpr int32_t WINDOW_LEFT = (PAGE_SIZE - FRAME_WIDTH) / 2;
+constexpr int32_t WINDOW_TOP = (PAGE_SIZE - FRAME_HEIGHT) / 2;
+
 // destination[k] += source[k] for `pixels` pixels, a multiple of 16.
-void add_run16(uint32_t* destination, const uint32_t* source, int32_t pixels) {
+void add_run16_portable(uint32_t* destination, const uint32_t* source, int32_t pixels) {
     for (int32_t i = 0; i < pixels; i += 16) {
         for (int32_t k = 0; k < 16; k += 2)
             store2(destination + i + k,
@@ -19,32 +29,30 @@ void add_run16(uint32_t* destination, const uint32_t* source, int32_t pixels) {
     }
 }
 
-}  // namespace
-
-void add_frame(uint32_t* destination, const uint32_t* source) {
-    static_assert(FRAME_PIXELS % 16 == 0, "add_frame works sixteen pixels a step");
-    add_run16(destination, source, FRAME_PIXELS);
-}
-
-void add_picture(uint32_t* destination, const uint32_t* picture) {
-    // The source position advances by exactly 1.0 in 16.16 in both directions,
-    // so every source pixel meets its own destination pixel.
-    const uint32_t one = 0x10000;
-    uint32_t v = 0;
-    for (int32_t r = 0; r < FRAME_HEIGHT; ++r, v += one) {
-        const uint32_t* source_row = picture + (v >> 16) * FRAME_WIDTH;
-        uint32_t* row = destination + r * FRAME_WIDTH;
-        uint32_t u = 0;
-        for (int32_t c = 0; c < FRAME_WIDTH; c += 2, u += 2 * one) {
-            const uint32_t sx = u >> 16;
-            store2(row + c, add_saturate(load2(row + c),
-                                         pair(source_row[sx], source_row[(u + one) >> 16])));
-        }
+#if defined(__SSE2__)
+void add_run16_sse2(uint32_t* destination, const uint32_t* source, int32_t pixels) {
+    for (int32_t i = 0; i < pixels; i += 16) {
+        for (int32_t k = 0; k < 16; k += 4)
+            store4(destination + i + k,
+                   _mm_adds_epu8(load4(destination + i + k), load4(source + i + k)));
     }
 }
+#endif
 
-void fade_page(uint32_t* page, uint32_t value) {
-    static_assert(PAGE_PIXELS % 8 == 0, "fade_page works eight pixels a step");
+template <void (*add_run)(uint32_t*, const uint32_t*, int32_t)>
+void add_window(uint32_t* destination, const uint32_t* page) {
+    for (int32_t r = 0; r < FRAME_HEIGHT; ++r)
+        add_run(destination + r * FRAME_WIDTH,
+                page + (WINDOW_TOP + r) * PAGE_SIZE + WINDOW_LEFT, FRAME_WIDTH);
+}
+
+}  // namespace
+
+void add_frame_portable(uint32_t* destination, const uint32_t* source) {
+    add_run16_portable(destination, source, FRAME_PIXELS);
+}
+
+void fade_page_portable(uint32_t* page, uint32_t value) {
     const uint64_t lanes = pair(value, value);
     for (int32_t i = 0; i < PAGE_PIXELS; i += 8) {
         for (int32_t k = 0; k < 8; k += 2)
@@ -52,12 +60,55 @@ void fade_page(uint32_t* page, uint32_t value) {
     }
 }
 
+void add_page_window_portable(uint32_t* destination, const uint32_t* page) {
+    add_window<add_run16_portable>(destination, page);
+}
+
+#if defined(__SSE2__)
+
+void add_frame(uint32_t* destination, const uint32_t* source) {
+    add_run16_sse2(destination, source, FRAME_PIXELS);
+}
+
+void fade_page(uint32_t* page, uint32_t value) {
+    // Subtracting 0 from every byte changes nothing.
+    if (value == 0) return;
+    const __m128i lanes = _mm_set1_epi32(int32_t(value));
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < PAGE_PIXELS; i += 16) {
+        const __m128i a = load4(page + i), b = load4(page + i + 4);
+        const __m128i c = load4(page + i + 8), d = load4(page + i + 12);
+        // Black stays black; the pages are mostly black, and leaving those
+        // sixteen pixels unwritten keeps them out of the write traffic.
+        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+        store4(page + i, _mm_subs_epu8(a, lanes));
+        store4(page + i + 4, _mm_subs_epu8(b, lanes));
+        store4(page + i + 8, _mm_subs_epu8(c, lanes));
+        store4(page + i + 12, _mm_subs_epu8(d, lanes));
+    }
+}
+
 void add_page_window(uint32_t* destination, const uint32_t* page) {
-    // The window's top-left corner (96, 136) puts its centre on the page's.
-    const int32_t left = (PAGE_SIZE - FRAME_WIDTH) / 2;
-    const int32_t top = (PAGE_SIZE - FRAME_HEIGHT) / 2;
-    static_assert(FRAME_WIDTH % 16 == 0, "whole rows of sixteen-pixel steps");
-    for (int32_t r = 0; r < FRAME_HEIGHT; ++r)
-        add_run16(destination + r * FRAME_WIDTH, page + (top + r) * PAGE_SIZE + left,
-                  FRAME_WIDTH);
+    add_window<add_run16_sse2>(destination, page);
+}
+
+#else
+
+void add_frame(uint32_t* destination, const uint32_t* source) {
+    add_frame_portable(destination, source);
+}
+void fade_page(uint32_t* page, uint32_t value) { fade_page_portable(page, value); }
+void add_page_window(uint32_t* destination, const uint32_t* page) {
+    add_page_window_portable(destination, page);
+}
+
+#endif
+
+void add_picture(uint32_t* destination, const uint32_t* picture) {
+    // The picture's source position starts at 0 and steps by exactly 1.0 in
+    // 16.16 in both directions, so its integer part is the destination's own
+    // column and row: every source pixel meets its own destination pixel, the
+    // add of a whole frame.
+    add_frame(destination, picture);
 }

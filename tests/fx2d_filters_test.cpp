@@ -1,6 +1,7 @@
-// The whole-frame filters and blends of the 2D layer. The lane-word loops are
-// checked against plain per-channel versions written straight from the
-// definitions, on random images, besides the fixed cases.
+// The whole-frame filters and blends of the 2D layer. The lane loops (SSE2
+// where the build targets it, and the portable lane words) are checked against
+// plain per-channel versions written straight from the definitions, on random
+// images, besides the fixed cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/types.h"
 #include "fx2d/channels.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/portable.h"
 
 namespace {
 
@@ -193,30 +195,64 @@ TEST(Fx2dAddFrame, SaturatesEachByte) {
 TEST(Fx2dAddFrame, FrameAndPictureMatchPerChannelOnRandomFrames) {
     const Image source = random_image(FRAME_PIXELS, 11, true);
     Image frame = random_image(FRAME_PIXELS, 12, true), picture = frame, plain = frame;
+    Image portable = frame;
     add_frame(frame.data(), source.data());
     add_picture(picture.data(), source.data());
+    add_frame_portable(portable.data(), source.data());
     for (int i = 0; i < FRAME_PIXELS; ++i) plain[i] = plain_add(plain[i], source[i]);
     EXPECT_EQ(frame, plain);
     EXPECT_EQ(picture, plain);
+    EXPECT_EQ(portable, plain);
 }
 
-TEST(Fx2dFadePage, MatchesPerChannelOnRandomPage) {
-    for (uint32_t value : {0x000000u, 0x171717u, 0xFFFFFFu, 0x01020304u}) {
-        Image fast = random_image(PAGE_PIXELS, value, true), plain = fast;
-        fade_page(fast.data(), value);
-        for (uint32_t& p : plain) p = plain_sub(p, value);
-        ASSERT_EQ(fast, plain) << std::hex << value;
+// Most pixels black, the rest in small clusters: black stretches of every
+// length and alignment next to lit ones.
+Image sparse_page(uint32_t seed) {
+    std::mt19937 rng(seed);
+    Image page(PAGE_PIXELS, 0);
+    const Image lit = random_image(PAGE_PIXELS, seed + 1, true);
+    for (int k = 0; k < 3000; ++k) {
+        const size_t at = rng() % PAGE_PIXELS, length = 1 + rng() % 24;
+        for (size_t i = at; i < at + length && i < page.size(); ++i) page[i] = lit[i];
     }
+    return page;
+}
+
+using FadePage = void (*)(uint32_t*, uint32_t);
+const FadePage FADE_PAGES[] = {fade_page, fade_page_portable};
+
+TEST(Fx2dFadePage, MatchesPerChannelOnRandomPage) {
+    for (FadePage fade : FADE_PAGES)
+        for (uint32_t value : {0x000000u, 0x010101u, 0x171717u, 0xFFFFFFu, 0x01020304u}) {
+            Image fast = random_image(PAGE_PIXELS, value, true), plain = fast;
+            fade(fast.data(), value);
+            for (uint32_t& p : plain) p = plain_sub(p, value);
+            ASSERT_EQ(fast, plain) << std::hex << value;
+        }
+}
+
+TEST(Fx2dFadePage, MatchesPerChannelOnMostlyBlackPages) {
+    for (FadePage fade : FADE_PAGES)
+        for (uint32_t value : {0x000000u, 0x020202u, 0x737373u, 0xFF000000u}) {
+            Image fast = sparse_page(value + 3), plain = fast;
+            fade(fast.data(), value);
+            for (uint32_t& p : plain) p = plain_sub(p, value);
+            ASSERT_EQ(fast, plain) << std::hex << value;
+        }
 }
 
 TEST(Fx2dAddPageWindow, AddsTheCentralWindow) {
+    using AddPageWindow = void (*)(uint32_t*, const uint32_t*);
     const Image page = random_image(PAGE_PIXELS, 21, false);
-    Image fast = random_image(FRAME_PIXELS, 22, false), plain = fast;
-    add_page_window(fast.data(), page.data());
-    for (int r = 0; r < 240; ++r)
-        for (int c = 0; c < 320; ++c)
-            plain[r * 320 + c] = plain_add(plain[r * 320 + c], page[(136 + r) * 512 + 96 + c]);
-    EXPECT_EQ(fast, plain);
+    for (AddPageWindow add : {add_page_window, add_page_window_portable}) {
+        Image fast = random_image(FRAME_PIXELS, 22, false), plain = fast;
+        add(fast.data(), page.data());
+        for (int r = 0; r < 240; ++r)
+            for (int c = 0; c < 320; ++c)
+                plain[r * 320 + c] =
+                    plain_add(plain[r * 320 + c], page[(136 + r) * 512 + 96 + c]);
+        EXPECT_EQ(fast, plain);
+    }
 }
 
 TEST(Fx2dRadialSmear, AveragesWithThePixelTowardsTheCentre) {

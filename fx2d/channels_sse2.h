@@ -1,0 +1,54 @@
+// Byte-lane arithmetic with SSE2: a register carries four pixels (sixteen
+// independent 8-bit channels). Only for targets with SSE2; the portable lane
+// words of channels.h give the same bytes everywhere else.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace fx2d {
+
+// Unaligned loads and stores of four adjacent pixels.
+inline __m128i load4(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Lanes 0 and 2 of a followed by lanes 0 and 2 of b (the even pixels of eight
+// adjacent ones), and the same with lanes 1 and 3 (the odd pixels).
+inline __m128i even_pixels(__m128i a, __m128i b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+inline __m128i odd_pixels(__m128i a, __m128i b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Per byte floor((a + b + c + d) / 4), exactly. With h1 = floor((a + b) / 2)
+// and h2 = floor((c + d) / 2), the sum is 2 h1 + r1 + 2 h2 + r2 for the dropped
+// low bits r1, r2; the quotient is floor((h1 + h2) / 2), plus one when both
+// r1 and r2 are set and h1 + h2 is odd.
+inline __m128i average4(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i ab = _mm_xor_si128(a, b), cd = _mm_xor_si128(c, d);
+    const __m128i h1 = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(ab, ones));
+    const __m128i h2 = _mm_sub_epi8(_mm_avg_epu8(c, d), _mm_and_si128(cd, ones));
+    const __m128i odd = _mm_and_si128(_mm_xor_si128(h1, h2), ones);
+    const __m128i half = _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
+    return _mm_add_epi8(half, _mm_and_si128(_mm_and_si128(ab, cd), odd));
+}
+
+// The halving average of four pixel pairs: each shifted right by one, masked
+// with 0x7F7F7F, added (no byte can carry: 127 + 127 fits).
+inline __m128i half_average(__m128i a, __m128i b) {
+    const __m128i mask = _mm_set1_epi32(0x7F7F7F);
+    return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(a, 1), mask),
+                         _mm_and_si128(_mm_srli_epi32(b, 1), mask));
+}
+
+}  // namespace fx2d
+
+#endif
