@@ -150,13 +150,49 @@ TEST(Fx2dBlurDecay, BlackFrameStaysBlack) {
     for (uint32_t p : frame) ASSERT_EQ(p, 0u);
 }
 
+using BlurDecay = void (*)(uint32_t*, int32_t, int32_t);
+const BlurDecay BLUR_DECAYS[] = {blur_decay, blur_decay_portable};
+
 TEST(Fx2dBlurDecay, MatchesPerChannelWalkOnRandomFrames) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
-        Image fast = random_image(FRAME_PIXELS, seed, seed % 2 == 0), plain = fast;
+    for (BlurDecay blur : BLUR_DECAYS)
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            Image fast = random_image(FRAME_PIXELS, seed, seed % 2 == 0), plain = fast;
+            blur(fast.data(), 320, 240);
+            plain_blur_decay(plain, 320, 240);
+            ASSERT_EQ(fast, plain) << "seed " << seed;
+        }
+}
+
+TEST(Fx2dBlurDecay, MatchesPerChannelWalkOnOtherSizes) {
+    // Narrow images, where wide steps cannot be taken, and walks whose pair
+    // count leaves every remainder after the steps of four pairs.
+    struct Size {
+        int32_t width, height;
+    };
+    for (BlurDecay blur : BLUR_DECAYS)
+        for (const Size& size : {Size{2, 5}, Size{6, 9}, Size{8, 3}, Size{8, 4}, Size{10, 5},
+                                 Size{12, 7}, Size{14, 2}, Size{16, 6}, Size{18, 11},
+                                 Size{30, 13}, Size{64, 9}, Size{322, 17}}) {
+            Image fast = random_image(size_t(size.width * size.height), uint32_t(size.width),
+                                      true),
+                  plain = fast;
+            blur(fast.data(), size.width, size.height);
+            plain_blur_decay(plain, size.width, size.height);
+            ASSERT_EQ(fast, plain) << size.width << "x" << size.height;
+        }
+}
+
+TEST(Fx2dBlurDecay, RepeatedBlursOfTheSameFrameAgree) {
+    // The trails of the show: a frame blurred again and again, with its
+    // channels running down to 0.
+    Image fast = random_image(FRAME_PIXELS, 5, false), portable = fast, plain = fast;
+    for (int k = 0; k < 40; ++k) {
         blur_decay(fast.data(), 320, 240);
+        blur_decay_portable(portable.data(), 320, 240);
         plain_blur_decay(plain, 320, 240);
-        ASSERT_EQ(fast, plain) << "seed " << seed;
     }
+    ASSERT_EQ(fast, plain);
+    ASSERT_EQ(portable, plain);
 }
 
 TEST(Fx2dBlurFont, MatchesPerChannelWalkAndKeepsEdgeRows) {
