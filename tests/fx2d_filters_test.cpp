@@ -308,15 +308,32 @@ TEST(Fx2dRadialSmear, AveragesWithThePixelTowardsTheCentre) {
 }
 
 TEST(Fx2dRadialSmear, MatchesPerChannelInPlaceOnRandomFrames) {
+    using RadialSmear = void (*)(uint32_t*, int32_t, int32_t, int32_t);
     struct Case {
         int32_t cx, cy, shift;
     };
-    for (const Case& c : {Case{160, 120, 5}, Case{0, 0, 1}, Case{319, 239, 3}, Case{40, 200, 2}}) {
-        Image fast = random_image(FRAME_PIXELS, uint32_t(c.cx + c.shift), true), plain = fast;
-        radial_smear(fast.data(), c.cx, c.cy, c.shift);
-        plain_radial_smear(plain, c.cx, c.cy, c.shift);
-        ASSERT_EQ(fast, plain) << c.cx << "," << c.cy << " >> " << c.shift;
+    // Centres on and off four-pixel columns and every shift the show could
+    // ask for: the rows that read themselves (around the centre row) read
+    // columns that the pass has rewritten just before, near and far.
+    const Case cases[] = {{160, 120, 5}, {0, 0, 1}, {319, 239, 3}, {40, 200, 2}, {161, 121, 5},
+                          {163, 117, 4}, {150, 90, 0}, {77, 33, 1}, {210, 140, 6},
+                          {318, 2, 7}, {1, 238, 8}, {100, 100, 3}};
+    for (RadialSmear smear : {radial_smear, radial_smear_portable})
+        for (const Case& c : cases) {
+            Image fast = random_image(FRAME_PIXELS, uint32_t(c.cx + c.shift), true), plain = fast;
+            smear(fast.data(), c.cx, c.cy, c.shift);
+            plain_radial_smear(plain, c.cx, c.cy, c.shift);
+            ASSERT_EQ(fast, plain) << c.cx << "," << c.cy << " >> " << c.shift;
+        }
+}
+
+TEST(Fx2dRadialSmear, ThreeSmearsOfTheTitleAgree) {
+    Image fast = random_image(FRAME_PIXELS, 99, false), plain = fast;
+    for (int k = 0; k < 3; ++k) {
+        radial_smear(fast.data(), 160, 120, 5);
+        plain_radial_smear(plain, 160, 120, 5);
     }
+    ASSERT_EQ(fast, plain);
 }
 
 TEST(Fx2dRotateAdd, ZoomOneAngleZeroAddsPixelForPixel) {
