@@ -2,43 +2,144 @@
 // Source coordinates are stepped in 16.16 fixed point: the start and both
 // steps are rounded once (ties to even) and then accumulated with wrapping
 // 32-bit adds, so no pixel needs a multiplication.
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/portable.h"
 
 namespace {
 
 int32_t fixed_16_16(double value) { return int32_t(std::nearbyint(value)); }
 
-}  // namespace
+// A source coordinate in 16.16 that lands on the page: 0 .. 512 * 65536 - 1.
+constexpr int64_t LAST_ON_PAGE = int64_t(PAGE_SIZE) * 65536 - 1;
 
-void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+// Floor and ceiling of n / d for d > 0.
+int64_t floor_div(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
+
+// Narrows [first, end) to the X with 0 <= a + b X <= LAST_ON_PAGE.
+void clip_to_page(int64_t a, int64_t b, int64_t& first, int64_t& end) {
+    int64_t from, to;
+    if (b > 0) {
+        from = ceil_div(-a, b);
+        to = floor_div(LAST_ON_PAGE - a, b);
+    } else if (b < 0) {
+        from = ceil_div(a - LAST_ON_PAGE, -b);
+        to = floor_div(a, -b);
+    } else if (a >= 0 && a <= LAST_ON_PAGE) {
+        return;
+    } else {
+        end = first;
+        return;
+    }
+    if (from > first) first = from;
+    if (to + 1 < end) end = to + 1;
+}
+
+struct RotateSteps {
+    int32_t u0, v0, dc, ds;
+};
+
+// Returns false where the zoom draws nothing.
+bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
     // Written so that a NaN zoom fails both tests.
-    if (!(zoom < 5.0f) || !(zoom > 0.0f)) return;
+    if (!(zoom < 5.0f) || !(zoom > 0.0f)) return false;
     // The sine is a float, the cosine a double; the step along the sine is
     // formed in float arithmetic, the others in double.
     const float s = float(std::sin(double(angle)));
     const double c = std::cos(double(angle));
     const double centre = PAGE_SIZE / 2;
     const double one = 65536.0;
-    const uint32_t u0 = uint32_t(fixed_16_16((centre - double(zoom) * (c - s) * centre) * one));
-    const uint32_t v0 = uint32_t(fixed_16_16((centre - double(zoom) * (c + s) * centre) * one));
-    const uint32_t dc = uint32_t(fixed_16_16(double(zoom) * c * one));
-    const uint32_t ds = uint32_t(fixed_16_16(double(zoom * s * 65536.0f)));
+    steps.u0 = fixed_16_16((centre - double(zoom) * (c - s) * centre) * one);
+    steps.v0 = fixed_16_16((centre - double(zoom) * (c + s) * centre) * one);
+    steps.dc = fixed_16_16(double(zoom) * c * one);
+    steps.ds = fixed_16_16(double(zoom * s * 65536.0f));
+    return true;
+}
 
-    uint32_t row_u = u0, row_v = v0;
-    for (int32_t y = 0; y < PAGE_SIZE; ++y, row_u -= ds, row_v += dc) {
-        uint32_t u = row_u, v = row_v;
-        uint32_t* out = destination + y * PAGE_SIZE;
-        for (int32_t x = 0; x < PAGE_SIZE; ++x, u += dc, v += ds) {
-            // Arithmetic shifts of the signed coordinates; a negative one
-            // becomes a huge unsigned value and fails the bounds test.
-            const uint32_t sx = uint32_t(int32_t(u) >> 16);
-            const uint32_t sy = uint32_t(int32_t(v) >> 16);
-            if (sx < uint32_t(PAGE_SIZE) && sy < uint32_t(PAGE_SIZE))
-                out[x] = fx2d::add_pixel(out[x], source[sy * PAGE_SIZE + sx]);
-        }
+// Row Y reads source (u >> 16, v >> 16) at u = U0 + X DC - Y DS, v = V0 + X DS
+// + Y DC, accumulated in wrapping 32-bit arithmetic. With 0 < zoom < 5 no sum
+// ever leaves the signed 32-bit range (|U0|, |V0| < 2^28, |DC|, |DS| <= 5 *
+// 65536, so |u|, |v| < 2^28 + 2 * 511 * 5 * 65536 < 2^30), so the accumulated
+// values are the exact ones, linear in X: the columns whose source lies on the
+// page form one span, found by division, and the columns outside it, which add
+// nothing, are never visited. Each span is handed to add_row(out, source,
+// first, end, u, v, dc, ds) with the coordinates of its first column.
+template <typename AddRow>
+void rotate_rows(uint32_t* destination, const uint32_t* source, const RotateSteps& k,
+                 AddRow add_row) {
+    for (int32_t y = 0; y < PAGE_SIZE; ++y) {
+        const int64_t row_u = int64_t(k.u0) - int64_t(y) * k.ds;
+        const int64_t row_v = int64_t(k.v0) + int64_t(y) * k.dc;
+        assert(row_u > -(1 << 29) && row_u < (1 << 29) && row_v > -(1 << 29) &&
+               row_v < (1 << 29));
+        int64_t first = 0, end = PAGE_SIZE;
+        clip_to_page(row_u, k.dc, first, end);
+        clip_to_page(row_v, k.ds, first, end);
+        if (first >= end) continue;
+        add_row(destination + y * PAGE_SIZE, source, int32_t(first), int32_t(end),
+                uint32_t(row_u + first * k.dc), uint32_t(row_v + first * k.ds), uint32_t(k.dc),
+                uint32_t(k.ds));
     }
 }
+
+// Within a span both coordinates are in 0 .. LAST_ON_PAGE, so the shifts are
+// those of non-negative values.
+inline uint32_t source_index(uint32_t u, uint32_t v) {
+    return ((v >> 16) << 9) + (u >> 16);
+}
+
+void add_row_portable(uint32_t* out, const uint32_t* source, int32_t first, int32_t end,
+                      uint32_t u, uint32_t v, uint32_t dc, uint32_t ds) {
+    for (int32_t x = first; x < end; ++x, u += dc, v += ds)
+        out[x] = fx2d::add_pixel(out[x], source[source_index(u, v)]);
+}
+
+}  // namespace
+
+void rotate_add_portable(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+    RotateSteps steps;
+    if (rotate_steps(angle, zoom, steps)) rotate_rows(destination, source, steps, add_row_portable);
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+void add_row_sse2(uint32_t* out, const uint32_t* source, int32_t first, int32_t end, uint32_t u,
+                  uint32_t v, uint32_t dc, uint32_t ds) {
+    int32_t x = first;
+    for (; x + 4 <= end; x += 4) {
+        const uint32_t i0 = source_index(u, v);
+        const uint32_t i1 = source_index(u + dc, v + ds);
+        const uint32_t i2 = source_index(u + 2 * dc, v + 2 * ds);
+        const uint32_t i3 = source_index(u + 3 * dc, v + 3 * ds);
+        u += 4 * dc;
+        v += 4 * ds;
+        const __m128i added = _mm_set_epi32(int32_t(source[i3]), int32_t(source[i2]),
+                                            int32_t(source[i1]), int32_t(source[i0]));
+        fx2d::store4(out + x, _mm_adds_epu8(fx2d::load4(out + x), added));
+    }
+    add_row_portable(out, source, x, end, u, v, dc, ds);
+}
+
+}  // namespace
+
+void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+    RotateSteps steps;
+    if (rotate_steps(angle, zoom, steps)) rotate_rows(destination, source, steps, add_row_sse2);
+}
+
+#else
+
+void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+    rotate_add_portable(destination, source, angle, zoom);
+}
+
+#endif

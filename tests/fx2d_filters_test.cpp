@@ -353,18 +353,50 @@ TEST(Fx2dRotateAdd, OutsideTheZoomRangeAddsNothing) {
     }
 }
 
+using RotateAdd = void (*)(uint32_t*, const uint32_t*, float, float);
+const RotateAdd ROTATE_ADDS[] = {rotate_add, rotate_add_portable};
+
 TEST(Fx2dRotateAdd, MatchesMultipliedOutPositions) {
     const Image source = random_image(PAGE_PIXELS, 41, false);
     struct Case {
         float angle, zoom;
     };
-    for (const Case& c : {Case{0.7f, 0.25f}, Case{-2.0f, 4.99f}, Case{1.570796f, 1.0f},
-                          Case{11.3f, 3.0f}}) {
-        Image fast = random_image(PAGE_PIXELS, 42, false), plain = fast;
-        rotate_add(fast.data(), source.data(), c.angle, c.zoom);
-        plain_rotate_add(plain, source, c.angle, c.zoom);
-        ASSERT_EQ(fast, plain) << c.angle << " " << c.zoom;
-    }
+    for (RotateAdd rotate : ROTATE_ADDS)
+        for (const Case& c : {Case{0.7f, 0.25f}, Case{-2.0f, 4.99f}, Case{1.570796f, 1.0f},
+                              Case{11.3f, 3.0f}}) {
+            Image fast = random_image(PAGE_PIXELS, 42, false), plain = fast;
+            rotate(fast.data(), source.data(), c.angle, c.zoom);
+            plain_rotate_add(plain, source, c.angle, c.zoom);
+            ASSERT_EQ(fast, plain) << c.angle << " " << c.zoom;
+        }
+}
+
+TEST(Fx2dRotateAdd, EveryDestinationPixelReadsItsOwnSourcePixel) {
+    // Every source pixel is lit and names its own position, and the
+    // destination starts black: a column added outside the page's image, one
+    // left out at the edge of it, or a wrong source pixel all show. Angles
+    // where a step is 0 (a coordinate constant along rows or columns), steps
+    // in all four directions, zooms from the smallest step to just under 5.
+    Image source(PAGE_PIXELS);
+    for (uint32_t y = 0; y < 512; ++y)
+        for (uint32_t x = 0; x < 512; ++x) source[y * 512 + x] = 0x800000u | (y << 9) | x;
+    struct Case {
+        float angle, zoom;
+    };
+    std::vector<Case> cases = {{0.0f, 1.0f},        {0.0f, 4.5f},       {3.1415927f, 2.0f},
+                               {1.5707964f, 0.5f},  {-1.5707964f, 3.7f}, {0.0f, 1e-6f},
+                               {0.9f, 1e-5f},       {2.2f, 4.9999995f}, {1000.0f, 0.75f},
+                               {-0.0001f, 2.5f},    {0.7853982f, 4.0f}, {-2.3561945f, 1.4142135f}};
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f), zoom(0.0f, 5.0f);
+    for (int k = 0; k < 16; ++k) cases.push_back({angle(rng), zoom(rng)});
+    for (RotateAdd rotate : ROTATE_ADDS)
+        for (const Case& c : cases) {
+            Image fast(PAGE_PIXELS, 0), plain(PAGE_PIXELS, 0);
+            rotate(fast.data(), source.data(), c.angle, c.zoom);
+            plain_rotate_add(plain, source, c.angle, c.zoom);
+            ASSERT_EQ(fast, plain) << c.angle << " " << c.zoom;
+        }
 }
 
 TEST(Fx2dRotateAdd, QuarterTurnMovesARowIntoAColumn) {
