@@ -293,7 +293,11 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     d.view.selection = count == 0 ? -1 : std::min(std::max(preselected, 0), int32_t(count) - 1);
     d.view.list_hot = d.view.selection;
     d.dirty = true;
+    // SDL drops a click that comes just after the window gained the keyboard;
+    // a dialog takes it, as the first click on a fresh dialog is meant for it.
+    SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     if (!create_window(d)) {
+        SDL_ResetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
         dialog_text_close(d.text);
         return DIALOG_UNAVAILABLE;
     }
@@ -308,6 +312,7 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     }
     close_list(d);
     SDL_DestroyWindow(d.window);
+    SDL_ResetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
     dialog_text_close(d.text);
     // What the user typed or clicked here is not for the show's window.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);

@@ -7,8 +7,20 @@ for tool in Xvfb xdotool xwd convert xprop; do
     command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$out"
-. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-start_xvfb 800x600x24 || exit 1
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"   # wait_for_window, wait_exit
+# The server picks a free display number itself; -noreset keeps it from
+# resetting, and refusing connections for a moment, each time its last client
+# leaves (between two runs of the program).
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$out/display.$$" \
+    >/dev/null 2>&1 &
+XVFB_PID=$!
+trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null; rm -f "$out/display.$$"' EXIT
+for _ in $(seq 100); do
+    [ -s "$out/display.$$" ] && break
+    sleep 0.1
+done
+[ -s "$out/display.$$" ] || { echo "could not start Xvfb"; exit 1; }
+export DISPLAY=:$(head -1 "$out/display.$$")
 export SDL_AUDIODRIVER=dummy
 DIALOG_NAME="^Quorvane/Tessaryl\$"
 
@@ -21,12 +33,20 @@ fail() {
 
 shot() { xwd -root -display "$DISPLAY" | convert xwd:- "$out/$1"; }
 
+# wait_focus WINDOW WHAT: WINDOW has the keyboard within 5 s.
+wait_focus() {
+    for _ in $(seq 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2 ($1) does not have the keyboard ($(xdotool getwindowfocus 2>&1) has)"
+}
+
 # The dialog's geometry; dialog units map to pixels inside the 3-pixel frame
 # (border and sunken client edge) of a 119 x 62 unit client area.
 find_dialog() {
     dialog=$(wait_for_window "$DIALOG_NAME" 20) || fail "no dialog window"
-    sleep 0.3
-    [ "$(xdotool getwindowfocus)" = "$dialog" ] || fail "the dialog does not have the keyboard"
+    wait_focus "$dialog" "the dialog"
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
 }
@@ -49,7 +69,20 @@ expect_dark() {
     echo "ok: $2 ($n dark pixels)"
 }
 
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+# expect_dark_soon IMAGE WHAT MIN MAX X0 Y0 X1 Y1: expect_dark on a new
+# screenshot IMAGE, taken again for up to 5 s while the program catches up.
+expect_dark_soon() {
+    local n
+    for _ in $(seq 25); do
+        shot "$1"
+        n=$(dark "$1" "$5" "$6" "$7" "$8")
+        [ "$n" -ge "$3" ] && [ "$n" -le "$4" ] && break
+        sleep 0.2
+    done
+    expect_dark "$@"
+}
+
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.1; }
 
 # The program has ended, or ends within 5 s, with exit code 0.
 expect_exit_zero() {

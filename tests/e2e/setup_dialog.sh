@@ -8,7 +8,7 @@
 #     "Demo" starts the show in a window of the chosen mode.
 #  3. With the keys: Space ticks and unticks "Windowed", Enter starts the show
 #     full screen.
-# Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png).
+# Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png, keys2.png).
 # Usage: setup_dialog.sh TESSARYL OUTDIR
 set -u
 exe=$1
@@ -16,11 +16,12 @@ out=$2
 . "$(dirname "$0")/dialog_lib.sh"
 SHOW_NAME="^ Quorvane  /  Tessaryl \$"
 
-# The check box's square starts at the control's left edge, centred vertically.
-box_dark() {
+# The inside of the check box's square, which starts at the control's left
+# edge, centred vertically: X0 Y0 X1 Y1.
+box() {
     local cx cy
     cx=$(( $(ux 34) + 3 )) cy=$(( ( $(uy 33) + $(uy 43) ) / 2 ))
-    dark "$1" $cx $((cy - 3)) $((cx + 7)) $((cy + 4))
+    echo $cx $((cy - 3)) $((cx + 7)) $((cy + 4))
 }
 
 # Keeps pressing Escape until the show ends (a press during loading is
@@ -38,19 +39,33 @@ escape_show() {
 
 # expect_show WINDOWED: the show's window at 800x600, in a window or full screen.
 expect_show() {
-    local show geometry hints
-    show=$(wait_for_window "$SHOW_NAME" 30) || fail "no show window"
+    local show geometry hints fixed
+    wait_for_window "$SHOW_NAME" 30 >/dev/null || fail "no show window"
+    # SDL may replace its first window with another when the renderer starts;
+    # the show's window is the one that ends up with the keyboard.
+    for _ in $(seq 50); do
+        show=$(xdotool getwindowfocus 2>/dev/null)
+        [[ "$(xdotool getwindowname "$show" 2>/dev/null)" =~ $SHOW_NAME ]] && break
+        show=""
+        sleep 0.1
+    done
+    [ -n "$show" ] || fail "no show window has the keyboard"
     geometry=$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "800x600" ] || fail "show window is $geometry, not the chosen 800x600"
-    # A window of fixed size tells the window manager so; a full-screen one does not.
-    hints=$(xprop -id "$show" WM_NORMAL_HINTS)
-    if [ "$1" = 1 ]; then
-        echo "$hints" | grep -q "maximum size: 800 by 600" || fail "show is not in a window"
-    else
-        echo "$hints" | grep -q "maximum size" && fail "show is not full screen"
-    fi
+    # A window of fixed size tells the window manager so. SDL takes the size
+    # limits back when it makes the window full screen, a moment after the
+    # window appears: a window is one that keeps them for a second.
+    local kept=0
+    for _ in $(seq 25); do
+        hints=$(xprop -id "$show" WM_NORMAL_HINTS)
+        echo "$hints" | grep -q "maximum size: 800 by 600" && fixed=1 || fixed=0
+        [ $fixed = 1 ] && kept=$((kept + 1)) || kept=0
+        [ $fixed = 0 ] && [ "$1" = 0 ] && break
+        [ $kept -ge 5 ] && break
+        sleep 0.2
+    done
+    [ $fixed = "$1" ] || fail "show window: windowed $fixed, expected $1"
     echo "ok: show window $geometry, windowed $1"
-    [ "$(xdotool getwindowfocus)" = "$show" ] || fail "the show window does not have the keyboard"
     escape_show
 }
 
@@ -61,11 +76,9 @@ find_dialog
 [ $DX -eq $(( (800 - DW) / 2 )) ] && [ $DY -eq $(( (600 - DH) / 2 )) ] ||
     fail "dialog ${DW}x${DH} at $DX,$DY is not centred on 800x600"
 echo "ok: dialog ${DW}x${DH} centred at $DX,$DY"
-sleep 0.3
-shot dialog.png
 # Text where the template puts it (insets keep the controls' edges out), and
 # nothing where it puts nothing.
-expect_dark dialog.png "title line" 40 2000 $(( $(ux 3) + 3 )) $(( $(uy 3) + 3 )) \
+expect_dark_soon dialog.png "title line" 40 2000 $(( $(ux 3) + 3 )) $(( $(uy 3) + 3 )) \
     $(( $(ux 114) - 3 )) $(( $(uy 15) - 3 ))
 expect_dark dialog.png "Resolution" 30 2000 $(ux 3) $(uy 19) $(ux 44) $(uy 27)
 expect_dark dialog.png "mode text" 20 2000 $(( $(ux 48) + 3 )) $(( $(field_top) + 3 )) \
@@ -77,7 +90,7 @@ expect_dark dialog.png "Die" 10 2000 $(( $(ux 80) + 4 )) $(( $(uy 45) + 4 )) \
     $(( $(ux 114) - 4 )) $(( $(uy 58) - 4 ))
 expect_dark dialog.png "between the buttons" 0 0 $(ux 40) $(uy 46) $(ux 77) $(uy 57)
 expect_dark dialog.png "left of the check box" 0 0 $(ux 3) $(uy 33) $(ux 30) $(uy 43)
-[ "$(box_dark dialog.png)" -eq 0 ] || fail "Windowed starts ticked"
+expect_dark dialog.png "Windowed not ticked" 0 0 $(box)
 
 xdotool key Escape
 for _ in $(seq 100); do
@@ -92,19 +105,16 @@ expect_exit_zero "Escape in the dialog, no show window"
 app=$!
 find_dialog
 click $(ux 80) $(( ( $(field_top) + $(field_bottom) ) / 2 ))
-shot list.png
 # The one mode, highlighted, in the list dropped below the field; a row is as
 # high as a line plus 2 pixels.
 lx0=$(( $(ux 48) + 3 )) lx1=$(( $(ux 114) - 3 ))
 ly0=$(( $(field_bottom) + 3 )) ly1=$(( $(field_bottom) + (DH - 6) * 8 / 62 ))
 half=$(( (lx1 - lx0) * (ly1 - ly0) / 2 ))
-expect_dark list.png "highlighted row" $half 100000 $lx0 $ly0 $lx1 $ly1
+expect_dark_soon list.png "highlighted row" $half 100000 $lx0 $ly0 $lx1 $ly1
 click $(ux 80) $(( (ly0 + ly1) / 2 ))
 click $(ux 50) $(( ( $(uy 33) + $(uy 43) ) / 2 ))
-shot ticked.png
+expect_dark_soon ticked.png "Windowed ticked" 8 49 $(box)
 expect_dark ticked.png "list closed" 0 $(( half - 1 )) $lx0 $ly0 $lx1 $ly1
-[ "$(box_dark ticked.png)" -ge 8 ] || fail "the click did not tick Windowed"
-echo "ok: list opened and closed, Windowed ticked"
 click $(ux 20) $(( ( $(uy 45) + $(uy 58) ) / 2 ))
 expect_show 1
 
@@ -113,14 +123,9 @@ expect_show 1
 app=$!
 find_dialog
 xdotool key space
-sleep 0.3
-shot keys.png
-[ "$(box_dark keys.png)" -ge 8 ] || fail "Space did not tick Windowed"
+expect_dark_soon keys.png "Space ticks Windowed" 8 49 $(box)
 xdotool key space
-sleep 0.3
-shot keys2.png
-[ "$(box_dark keys2.png)" -eq 0 ] || fail "Space did not untick Windowed"
-echo "ok: Space toggles Windowed"
+expect_dark_soon keys2.png "Space unticks Windowed" 0 0 $(box)
 xdotool key Return
 expect_show 0
 echo "PASS"

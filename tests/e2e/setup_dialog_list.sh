@@ -41,13 +41,11 @@ expect_answer "demo 27 0"
 
 run 40 25
 open_list
-shot long_list.png
-# The scroll bar's track is light grey, not the list's white.
-expect_dark long_list.png "list rows below the field" 100 100000 $(( $(ux 48) + 3 )) \
+expect_dark_soon long_list.png "list rows below the field" 100 100000 $(( $(ux 48) + 3 )) \
     $(( $(field_bottom) + 2 )) $(( $(ux 100) - 3 )) $(row_y 3)
 for _ in $(seq 10); do xdotool click 4; sleep 0.05; done
 sleep 0.3
-shot long_list_top.png
+shot long_list_top.png   # to look at; picking entry 0 below shows the scroll
 click $(ux 70) $(row_y 0)
 xdotool key space
 sleep 0.1
