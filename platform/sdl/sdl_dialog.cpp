@@ -305,6 +305,7 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
         if (d.dirty) redraw(d);
         SDL_Event e;
         if (!SDL_WaitEvent(&e)) {
+            // No more events means no more answer from the user: as "Die".
             finish(d, DIALOG_DIE);
             break;
         }
