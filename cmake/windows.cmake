@@ -29,6 +29,8 @@ file(GLOB TESSARYL_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/
 add_executable(tessaryl WIN32 ${TESSARYL_WIN32_SOURCES} ${TESSARYL_RC})
 target_include_directories(tessaryl PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(tessaryl PRIVATE tessaryl_core tessaryl_platform winmm)
+# Shipped without symbols; the unit tests keep theirs.
+target_link_options(tessaryl PRIVATE -s)
 
 # GoogleTest for mingw is not packaged: build Debian's googletest sources
 # (package googletest) here. tests/CMakeLists.txt takes these targets when they

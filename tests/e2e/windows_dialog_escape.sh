@@ -15,15 +15,9 @@ echo "dialog: ${DIALOG_W}x${DIALOG_H} at ${DIALOG_X},${DIALOG_Y} (screenshot $WO
 expect_centred
 
 xdotool key Escape
-deadline=$((SECONDS + 30))
-while kill -0 "$PROGRAM_PID" 2>/dev/null; do
-  [ -n "$(windows_named "$SHOW_WINDOW")" ] && e2e_fail "a show window opened after Escape"
-  [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end within 30 s of Escape"
-  sleep 0.1
-done
-wait_exit "$PROGRAM_PID" 1
-code=$?
-PROGRAM_PID=""
-echo "exit code $code"
-[ "$code" -eq 0 ] || e2e_fail "exit code $code, expected 0"
+expect_no_show_window() {
+  [ -z "$(windows_named "$SHOW_WINDOW")" ] || e2e_fail "a show window opened after Escape"
+}
+watch_until_exit 30 expect_no_show_window
+[ "$EXIT_CODE" -eq 0 ] || e2e_fail "exit code $EXIT_CODE, expected 0"
 echo "PASS"

@@ -18,15 +18,6 @@ screenshot "$WORKDIR/dialog.png"
 echo "dialog: ${DIALOG_W}x${DIALOG_H} at ${DIALOG_X},${DIALOG_Y} (screenshot $WORKDIR/dialog.png)"
 click_dialog_units 20 51   # "Demo", "Windowed" left unticked
 
-deadline=$((SECONDS + 60))
-while kill -0 "$PROGRAM_PID" 2>/dev/null; do
-  expect_no_message_box "while opening the display"
-  [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end within 60 s of Demo"
-  sleep 0.1
-done
-wait_exit "$PROGRAM_PID" 1
-code=$?
-PROGRAM_PID=""
-echo "exit code $code"
-[ "$code" -eq 1 ] || e2e_fail "exit code $code, expected 1"
+watch_until_exit 60 "expect_no_message_box while_opening_the_display"
+[ "$EXIT_CODE" -eq 1 ] || e2e_fail "exit code $EXIT_CODE, expected 1"
 echo "PASS"

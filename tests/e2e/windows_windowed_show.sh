@@ -71,7 +71,7 @@ if [ -z "$music_skip" ]; then
   deadline=$((SECONDS + 30))
   while [ "$(stat -c %s "$audio")" -lt "$need" ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
   python3 "$(dirname "$0")/compare_pcm.py" "$WORKDIR/linux.wav" "$audio" "$need" ||
-    e2e_fail "the music at the device differs from the Linux rendering"
+    e2e_fail "the music at the device differs from what $linux_program renders"
 fi
 
 for _ in 1 2 3; do

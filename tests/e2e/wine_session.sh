@@ -111,3 +111,18 @@ expect_centred() {
 expect_no_message_box() {
   [ -z "$(windows_named '^Error$')" ] || e2e_fail "a message box appeared: $1"
 }
+
+# Waits up to $1 seconds for the program to end, running the check $2 (a
+# command that fails the test) every 0.1 s meanwhile; sets EXIT_CODE.
+watch_until_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$PROGRAM_PID" 2>/dev/null; do
+    $2
+    [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end within $1 s"
+    sleep 0.1
+  done
+  wait_exit "$PROGRAM_PID" 1
+  EXIT_CODE=$?
+  PROGRAM_PID=""
+  echo "exit code $EXIT_CODE"
+}
