@@ -1,23 +1,24 @@
 # Sourced by the end-to-end scripts: a private Xvfb for this test.
 #   start_xvfb WIDTHxHEIGHTxDEPTH   sets DISPLAY; the server ends with the script
 start_xvfb() {
-    local screen=${1:-1280x1024x24} n
-    for n in $(seq $((100 + $$ % 300)) 499); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-        Xvfb :$n -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for _ in $(seq 50); do
-            [ -e /tmp/.X11-unix/X$n ] && break
-            sleep 0.1
-        done
-        if kill -0 $XVFB_PID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-            export DISPLAY=:$n
-            trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
-            return 0
-        fi
+    local screen=${1:-1280x1024x24} out n
+    out=$(mktemp)
+    # The server picks a free display itself and names it on fd 3; -noreset
+    # keeps it from restarting (and refusing connections) when a client leaves.
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$screen" 3>"$out" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$out" ] && break
+        sleep 0.1
     done
-    echo "could not start Xvfb" >&2
-    return 1
+    n=$(head -1 "$out")
+    rm -f "$out"
+    if [ -z "$n" ] || ! kill -0 $XVFB_PID 2>/dev/null; then
+        echo "could not start Xvfb" >&2
+        return 1
+    fi
+    export DISPLAY=:$n
+    trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
 }
 
 # wait_for_window NAME SECONDS: the id of the first window whose name matches.
