@@ -17,4 +17,7 @@ if(WIN32 AND TARGET tessaryl)
                    ${out}/fullscreen_fail)
   set_tests_properties(windows_dialog_escape windows_windowed_show windows_fullscreen_fail
                        PROPERTIES LABELS "windows;e2e" TIMEOUT 300 SKIP_RETURN_CODE 77)
+  add_test(NAME windows_resources
+           COMMAND ${e2e}/windows_resources.sh $<TARGET_FILE:tessaryl> ${CMAKE_RC_COMPILER})
+  set_tests_properties(windows_resources PROPERTIES LABELS "windows")
 endif()
