@@ -30,7 +30,8 @@ fi
 expected_assets="BIN 159 BIN 160 BIN 162 BIN 167 BIN 170 BIN 172 BIN 173 BIN 175 BIN 179 BIN 180
 BIN 181 BIN 182 IMAGE 150 IMAGE 151 IMAGE 152 IMAGE 153 IMAGE 154 IMAGE 158 IMAGE 188 SONG 120"
 assets=$(awk '/Type: /{t=$0; sub(/.*Type: /,"",t); gsub(/"/,"",t)}
-              /Name: /{n=$0; sub(/.*Name: /,"",n); sub(/\..*/,"",n); if (t != "dialog") print t, n}' \
+              /Name: /{n=$0; sub(/.*Name: /,"",n); sub(/\..*/,"",n)
+                       if (t != "dialog") print t, n}' \
          <<<"$listing" | tr '\n' ' ')
 if [ "$(echo $assets)" != "$(echo $expected_assets)" ]; then
   echo "FAIL: the executable holds: $assets"
