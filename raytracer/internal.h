@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "raytracer/raytracer.h"
 #include "raytracer/shape_tests.h"
@@ -32,9 +33,35 @@ inline float cos_f(float a) { return float(std::cos(double(a))); }
 inline float acos_f(float a) { return float(std::acos(double(a))); }
 inline float pow_f(float a, float e) { return float(std::pow(double(a), double(e))); }
 
+// pow_f(s, 16) for s >= 0 without the library's general power in most cases.
+// The exact s^16 is at most 7 double rounding errors (14 units in the last
+// place) from the squares below: s^2 is exact in a double and each further
+// square rounds once. The float that pow_f returns is the nearest float to a
+// double within a unit in the last place of s^16, so the two agree unless s^16
+// lies close to the midpoint between two floats, or outside the range of
+// normal floats; those rare cases ask the library.
+inline float power_16(float s) {
+    const double s2 = double(s) * double(s);
+    const double s4 = s2 * s2;
+    const double s8 = s4 * s4;
+    const double p = s8 * s8;
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    const uint64_t exponent = bits >> 52;                 // p >= 0: no sign bit
+    const uint64_t below_float = bits & ((1ull << 29) - 1);   // the bits a float drops
+    const uint64_t MIDPOINT = 1ull << 28, MARGIN = 1ull << 10;
+    const bool normal_float = exponent >= 1023 - 126 && exponent <= 1023 + 127;
+    if (normal_float && below_float - (MIDPOINT - MARGIN) > 2 * MARGIN) return float(p);
+    return pow_f(s, 16.0f);
+}
+
 // Round to nearest, halves to even, as a wrapping 32-bit integer. Not a number
-// (and, for want of anything better, an infinity) gives 0.
+// (and, for want of anything better, an infinity) gives 0. Below 2^22 in
+// magnitude, adding and subtracting 1.5 * 2^23 rounds to an integer in the
+// default rounding mode exactly as nearbyint does, without the library call.
 inline uint32_t round_to_u32(float x) {
+    constexpr float ROUNDER = 12582912.0f;   // 1.5 * 2^23
+    if (std::fabs(x) < 4194304.0f) return uint32_t(int32_t((x + ROUNDER) - ROUNDER));
     if (!(std::fabs(x) < 9.0e18f)) return 0;
     return uint32_t(uint64_t(int64_t(std::nearbyint(x))));
 }

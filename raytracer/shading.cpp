@@ -30,9 +30,12 @@ void restore_composite(IntersectionReport& report, const CompositeReport& saved)
 
 // The distance to one object along the camera ray, from the per-frame fields
 // and the ray direction in the object's rotation group. A composite replaces
-// `origin` and `direction` by the ray in the space of the part it hit.
+// `origin` and `direction` by the ray in the space of the part it hit. A box
+// at `nearest` or beyond may come out as a miss, and its face axis is only
+// reported when it is nearer.
 float camera_distance(TracerContext& context, const Scene& scene, int i,
-                      const GroupDirections& ray, Vector3& origin, Vector3& direction) {
+                      const GroupDirections& ray, float nearest, Vector3& origin,
+                      Vector3& direction) {
     const SceneObject& object = *scene.objects[i];
     const RotationGroups& groups = scene.rotation_groups;
     const int g = groups.of_object[i];
@@ -43,7 +46,8 @@ float camera_distance(TracerContext& context, const Scene& scene, int i,
         return sphere_from_camera(origin, direction, object);
     case OBJECT_BOX: {
         int32_t axis = 0;
-        const float t = box_camera_distance(ray.reciprocals[g], object, axis);
+        // A box no nearer than the nearest hit so far cannot be accepted.
+        const float t = box_camera_distance(ray.reciprocals[g], object, axis, nearest);
         if (t != NO_HIT) context.report.face_axis = uint8_t(axis);
         return t;
     }
@@ -74,7 +78,7 @@ bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRe
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
         Vector3 origin, direction;
-        const float t = camera_distance(context, scene, i, ray, origin, direction);
+        const float t = camera_distance(context, scene, i, ray, nearest, origin, direction);
         if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
         nearest = t;
         hit.object_type = object.type;
@@ -119,7 +123,8 @@ void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflecte
                   const HitPoint& hit_point, GridSample& sample, HitRecord& hit) {
     const float s = vec_dot(hit_point.to_light, reflected);
     if (!(s >= 0.0f)) return;
-    const float p = pow_f(s, float(SPECULAR_EXPONENT));
+    static_assert(SPECULAR_EXPONENT == 16, "power_16 is the specular power");
+    const float p = power_16(s);
     if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
     // White: the same amount on every channel, whatever the surface colour.
     for (int k = 0; k < 3; ++k) hit.lit[k] += p * object.specular * 255.0f;

@@ -18,9 +18,10 @@ SceneObject* cached_occluder(const TracerContext& context, Scene& scene, const H
 }
 
 // The distance along the shadow ray (P, L) to object i, whose direction is
-// that of its rotation group in `ray`.
+// that of its rotation group in `ray`; a box at tl or beyond may come out as
+// a miss.
 float shadow_distance(TracerContext& context, const Scene& scene, int i,
-                      const GroupDirections& ray, Vector3 P, Vector3 L) {
+                      const GroupDirections& ray, Vector3 P, Vector3 L, float tl) {
     const SceneObject& object = *scene.objects[i];
     const RotationGroups& groups = scene.rotation_groups;
     const int g = groups.of_object[i];
@@ -29,8 +30,9 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
     case OBJECT_SPHERE:
         return sphere_ray(origin_in_object(groups, g, object, P), D, object);
     case OBJECT_BOX:
+        // Distances at tl or beyond do not block: the slabs may stop there.
         return box_ray(context.report, origin_in_object(groups, g, object, P), D,
-                       ray.reciprocals[g], object);
+                       ray.reciprocals[g], object, tl);
     case OBJECT_CYLINDER:
         return cylinder_ray(origin_in_object(groups, g, object, P), D, object);
     case OBJECT_PLANE:
@@ -58,7 +60,7 @@ int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L,
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
         if (!object.casts_shadow || i == hit.object_index) continue;
-        const float t = shadow_distance(context, scene, i, ray, P, L);
+        const float t = shadow_distance(context, scene, i, ray, P, L, tl);
         if (t < tl && t >= 0.0f) return i;
     }
     return -1;

@@ -62,9 +62,13 @@ inline AxisReciprocals axis_reciprocals(Vector3 D) {
 }
 
 // Clips the ray against all three slabs, skipping axes the ray runs parallel
-// to; false on a miss. `reciprocals` are those of D.
+// to; false on a miss. `reciprocals` are those of D. A caller that only wants
+// distances below `limit` may stop as soon as the near end reaches it: the
+// near end only grows, so the result would be at least `limit` (or, were the
+// near end not above 0, no distance in [0, limit) is left). With an infinite
+// limit nothing changes: a near end at infinity is past the far end already.
 inline bool clip_box(Vector3 O, Vector3 D, const AxisReciprocals& reciprocals,
-                     const SceneObject& object, Slabs& slabs) {
+                     const SceneObject& object, Slabs& slabs, float limit = INFINITY) {
     for (int k = 0; k < 3; ++k) {
         const float o = vector_component(O, k), d = vector_component(D, k);
         const float h = vector_component(object.half_size, k);
@@ -73,7 +77,7 @@ inline bool clip_box(Vector3 O, Vector3 D, const AxisReciprocals& reciprocals,
             continue;
         }
         const float r = reciprocals.r[k];
-        if (!slabs.clip((h - o) * r, (-o - h) * r, k)) return false;
+        if (!slabs.clip((h - o) * r, (-o - h) * r, k) || slabs.near >= limit) return false;
     }
     return true;
 }
@@ -109,14 +113,15 @@ inline bool sphere_probe(Vector3 O, Vector3 D, const SceneObject& object) {
 
 // The camera form of the box test with the reciprocals of the object-space
 // direction: no axis is skipped, a zero component's infinite reciprocal is
-// settled by the comparisons. `axis` is written on a hit only.
+// settled by the comparisons. `axis` is written on a hit only. With a finite
+// `limit` a distance at or above it may come out as NO_HIT (see clip_box).
 inline float box_camera_distance(const AxisReciprocals& reciprocals, const SceneObject& object,
-                                 int32_t& axis) {
+                                 int32_t& axis, float limit = INFINITY) {
     const float* s = object.camera_slab_offsets;
     Slabs slabs;
     for (int k = 0; k < 3; ++k) {
         const float r = reciprocals.r[k];
-        if (!slabs.clip(r * s[2 * k], r * s[2 * k + 1], k)) return NO_HIT;
+        if (!slabs.clip(r * s[2 * k], r * s[2 * k + 1], k) || slabs.near >= limit) return NO_HIT;
     }
     return slabs.distance(axis);
 }
@@ -129,11 +134,12 @@ inline float box_from_camera(IntersectionReport& report, Vector3, Vector3 D,
     return t;
 }
 
-// box_ray with the reciprocals of D given.
+// box_ray with the reciprocals of D given; `limit` as for clip_box.
 inline float box_ray(IntersectionReport& report, Vector3 O, Vector3 D,
-                     const AxisReciprocals& reciprocals, const SceneObject& object) {
+                     const AxisReciprocals& reciprocals, const SceneObject& object,
+                     float limit = INFINITY) {
     Slabs slabs;
-    if (!clip_box(O, D, reciprocals, object, slabs)) return NO_HIT;
+    if (!clip_box(O, D, reciprocals, object, slabs, limit)) return NO_HIT;
     int32_t axis = 0;
     const float t = slabs.distance(axis);
     report.face_axis = uint8_t(axis);
