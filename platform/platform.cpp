@@ -1,18 +1,27 @@
 #include "platform/backend.h"
-#include "platform/offline/offline.h"
 
 namespace {
 
-const PlatformBackend* current = nullptr;
-
-const PlatformBackend& backend() {
-    if (!current) current = offline_backend();
-    return *current;
+// Before a backend is selected nothing is there: no resources, a clock at 0,
+// no surface, no device. The entry points select theirs first thing; naming no
+// backend here keeps the others (and the offline one's copy of the resources)
+// out of a program that does not use them.
+uint32_t no_ticks() { return 0; }
+PlatformBackend unselected_backend() {
+    PlatformBackend b = {};
+    b.name = "none";
+    b.tick_count = no_ticks;
+    return b;
 }
+const PlatformBackend UNSELECTED = unselected_backend();
+
+const PlatformBackend* current = &UNSELECTED;
+
+const PlatformBackend& backend() { return *current; }
 
 }  // namespace
 
-void platform_select(const PlatformBackend* b) { current = b; }
+void platform_select(const PlatformBackend* b) { current = b ? b : &UNSELECTED; }
 const PlatformBackend* platform_selected() { return &backend(); }
 
 ResourceStatus platform_load_resource(int id, const char* type, ResourceBytes* out) {
