@@ -67,11 +67,31 @@ void single_blur_decay(benchmark::State& state) {
     }
 }
 
+// The argument is the zoom in tenths: below 1 every destination pixel reads
+// the source, above it a square of (512 / zoom)^2 pixels does.
 void single_rotate_add(benchmark::State& state) {
     const std::vector<uint32_t> source = random_pixels(PAGE_PIXELS, 6);
     std::vector<uint32_t> page(PAGE_PIXELS);
+    const float zoom = float(state.range(0)) * 0.1f;
     for (auto _ : state) {
-        rotate_add(page.data(), source.data(), 0.8f, 2.5f);
+        rotate_add(page.data(), source.data(), 0.8f, zoom);
+        benchmark::ClobberMemory();
+    }
+}
+
+void single_radial_smear(benchmark::State& state) {
+    std::vector<uint32_t> frame = random_pixels(FRAME_PIXELS, 8);
+    for (auto _ : state) {
+        radial_smear(frame.data(), 160, 120, 5);
+        benchmark::ClobberMemory();
+    }
+}
+
+void single_add_frame(benchmark::State& state) {
+    const std::vector<uint32_t> source = random_pixels(FRAME_PIXELS, 10);
+    std::vector<uint32_t> frame = random_pixels(FRAME_PIXELS, 11);
+    for (auto _ : state) {
+        add_frame(frame.data(), source.data());
         benchmark::ClobberMemory();
     }
 }
@@ -89,6 +109,8 @@ void single_fade_page(benchmark::State& state) {
 BENCHMARK(greetings_post)->Unit(benchmark::kMicrosecond);
 BENCHMARK(title_post)->Unit(benchmark::kMicrosecond);
 BENCHMARK(single_blur_decay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(single_rotate_add)->Unit(benchmark::kMicrosecond);
+BENCHMARK(single_rotate_add)->Arg(5)->Arg(25)->Arg(45)->Unit(benchmark::kMicrosecond);
+BENCHMARK(single_radial_smear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(single_add_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(single_fade_page)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -27,18 +27,17 @@ inline __m128i odd_pixels(__m128i a, __m128i b) {
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Per byte floor((a + b + c + d) / 4), exactly. With h1 = floor((a + b) / 2)
-// and h2 = floor((c + d) / 2), the sum is 2 h1 + r1 + 2 h2 + r2 for the dropped
-// low bits r1, r2; the quotient is floor((h1 + h2) / 2), plus one when both
-// r1 and r2 are set and h1 + h2 is odd.
+// Per byte floor((a + b + c + d) / 4), exactly. pavgb gives g1 = ceil((a + b)
+// / 2) = (a + b + r1) / 2 with r1 the low bit of a + b (of a ^ b), likewise g2
+// with r2, so the sum is 2 (g1 + g2) - r1 - r2 and the quotient is
+// ceil((g1 + g2) / 2) less 1 when r1 or r2 is set or g1 + g2 is odd, and
+// exactly ceil((g1 + g2) / 2) otherwise (never below 0: a zero ceiling needs
+// four zero bytes).
 inline __m128i average4(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i ones = _mm_set1_epi8(1);
-    const __m128i ab = _mm_xor_si128(a, b), cd = _mm_xor_si128(c, d);
-    const __m128i h1 = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(ab, ones));
-    const __m128i h2 = _mm_sub_epi8(_mm_avg_epu8(c, d), _mm_and_si128(cd, ones));
-    const __m128i odd = _mm_and_si128(_mm_xor_si128(h1, h2), ones);
-    const __m128i half = _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
-    return _mm_add_epi8(half, _mm_and_si128(_mm_and_si128(ab, cd), odd));
+    const __m128i g1 = _mm_avg_epu8(a, b), g2 = _mm_avg_epu8(c, d);
+    const __m128i low_bits =
+        _mm_or_si128(_mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, d)), _mm_xor_si128(g1, g2));
+    return _mm_sub_epi8(_mm_avg_epu8(g1, g2), _mm_and_si128(low_bits, _mm_set1_epi8(1)));
 }
 
 // The halving average of four pixel pairs: each shifted right by one, masked

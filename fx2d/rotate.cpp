@@ -17,15 +17,15 @@ namespace {
 int32_t fixed_16_16(double value) { return int32_t(std::nearbyint(value)); }
 
 // A source coordinate in 16.16 that lands on the page: 0 .. 512 * 65536 - 1.
-constexpr int64_t LAST_ON_PAGE = int64_t(PAGE_SIZE) * 65536 - 1;
+constexpr int32_t LAST_ON_PAGE = PAGE_SIZE * 65536 - 1;
 
-// Floor and ceiling of n / d for d > 0.
-int64_t floor_div(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
+// Floor and ceiling of n / d for d > 0 and |n| < 2^30.
+int32_t floor_div(int32_t n, int32_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int32_t ceil_div(int32_t n, int32_t d) { return -floor_div(-n, d); }
 
 // Narrows [first, end) to the X with 0 <= a + b X <= LAST_ON_PAGE.
-void clip_to_page(int64_t a, int64_t b, int64_t& first, int64_t& end) {
-    int64_t from, to;
+void clip_to_page(int32_t a, int32_t b, int32_t& first, int32_t& end) {
+    int32_t from, to;
     if (b > 0) {
         from = ceil_div(-a, b);
         to = floor_div(LAST_ON_PAGE - a, b);
@@ -67,25 +67,25 @@ bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
 // + Y DC, accumulated in wrapping 32-bit arithmetic. With 0 < zoom < 5 no sum
 // ever leaves the signed 32-bit range (|U0|, |V0| < 2^28, |DC|, |DS| <= 5 *
 // 65536, so |u|, |v| < 2^28 + 2 * 511 * 5 * 65536 < 2^30), so the accumulated
-// values are the exact ones, linear in X: the columns whose source lies on the
-// page form one span, found by division, and the columns outside it, which add
+// values are the exact ones (and so are the row starts computed here in
+// signed arithmetic), linear in X: the columns whose source lies on the page
+// form one span, found by division, and the columns outside it, which add
 // nothing, are never visited. Each span is handed to add_row(out, source,
 // first, end, u, v, dc, ds) with the coordinates of its first column.
 template <typename AddRow>
 void rotate_rows(uint32_t* destination, const uint32_t* source, const RotateSteps& k,
                  AddRow add_row) {
     for (int32_t y = 0; y < PAGE_SIZE; ++y) {
-        const int64_t row_u = int64_t(k.u0) - int64_t(y) * k.ds;
-        const int64_t row_v = int64_t(k.v0) + int64_t(y) * k.dc;
+        const int32_t row_u = k.u0 - y * k.ds;
+        const int32_t row_v = k.v0 + y * k.dc;
         assert(row_u > -(1 << 29) && row_u < (1 << 29) && row_v > -(1 << 29) &&
                row_v < (1 << 29));
-        int64_t first = 0, end = PAGE_SIZE;
+        int32_t first = 0, end = PAGE_SIZE;
         clip_to_page(row_u, k.dc, first, end);
         clip_to_page(row_v, k.ds, first, end);
         if (first >= end) continue;
-        add_row(destination + y * PAGE_SIZE, source, int32_t(first), int32_t(end),
-                uint32_t(row_u + first * k.dc), uint32_t(row_v + first * k.ds), uint32_t(k.dc),
-                uint32_t(k.ds));
+        add_row(destination + y * PAGE_SIZE, source, first, end, uint32_t(row_u + first * k.dc),
+                uint32_t(row_v + first * k.ds), uint32_t(k.dc), uint32_t(k.ds));
     }
 }
 
@@ -112,19 +112,40 @@ void rotate_add_portable(uint32_t* destination, const uint32_t* source, float an
 
 namespace {
 
+// The four source positions of a step are four 32-bit lanes: both shifts and
+// the row offset are lane arithmetic, and only the loads of the four source
+// pixels go one by one.
 void add_row_sse2(uint32_t* out, const uint32_t* source, int32_t first, int32_t end, uint32_t u,
                   uint32_t v, uint32_t dc, uint32_t ds) {
     int32_t x = first;
-    for (; x + 4 <= end; x += 4) {
-        const uint32_t i0 = source_index(u, v);
-        const uint32_t i1 = source_index(u + dc, v + ds);
-        const uint32_t i2 = source_index(u + 2 * dc, v + 2 * ds);
-        const uint32_t i3 = source_index(u + 3 * dc, v + 3 * ds);
-        u += 4 * dc;
-        v += 4 * ds;
-        const __m128i added = _mm_set_epi32(int32_t(source[i3]), int32_t(source[i2]),
-                                            int32_t(source[i1]), int32_t(source[i0]));
-        fx2d::store4(out + x, _mm_adds_epu8(fx2d::load4(out + x), added));
+    if (end - x >= 4) {
+        __m128i lanes_u = _mm_add_epi32(_mm_set1_epi32(int32_t(u)),
+                                        _mm_set_epi32(int32_t(3 * dc), int32_t(2 * dc),
+                                                      int32_t(dc), 0));
+        __m128i lanes_v = _mm_add_epi32(_mm_set1_epi32(int32_t(v)),
+                                        _mm_set_epi32(int32_t(3 * ds), int32_t(2 * ds),
+                                                      int32_t(ds), 0));
+        const __m128i step_u = _mm_set1_epi32(int32_t(4 * dc));
+        const __m128i step_v = _mm_set1_epi32(int32_t(4 * ds));
+        for (; x + 4 <= end; x += 4) {
+            const __m128i index = _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(lanes_v, 16), 9),
+                                                _mm_srli_epi32(lanes_u, 16));
+            lanes_u = _mm_add_epi32(lanes_u, step_u);
+            lanes_v = _mm_add_epi32(lanes_v, step_v);
+            const uint32_t i0 = uint32_t(_mm_cvtsi128_si32(index));
+            const uint32_t i1 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+            const uint32_t i2 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2)));
+            const uint32_t i3 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3)));
+            const __m128i added = _mm_unpacklo_epi64(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i0])),
+                                   _mm_cvtsi32_si128(int32_t(source[i1]))),
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i2])),
+                                   _mm_cvtsi32_si128(int32_t(source[i3]))));
+            fx2d::store4(out + x, _mm_adds_epu8(fx2d::load4(out + x), added));
+        }
+        const uint32_t done = uint32_t(x - first);
+        u += done * dc;
+        v += done * ds;
     }
     add_row_portable(out, source, x, end, u, v, dc, ds);
 }

@@ -61,6 +61,7 @@ struct SmearColumns {
     int32_t source_x[FRAME_WIDTH];
     bool consecutive[GROUPS];     // the group's source columns are four in a row
     bool in_place_safe[GROUPS];   // no pixel reads a column the group wrote before it
+    bool all_consecutive = true;
 
     SmearColumns(int32_t centre_x, int32_t shift) {
         source_columns(source_x, centre_x, shift);
@@ -69,6 +70,7 @@ struct SmearColumns {
             consecutive[g] = source_x[x + 3] == source_x[x] + 3 &&
                              source_x[x + 1] == source_x[x] + 1 &&
                              source_x[x + 2] == source_x[x] + 2;
+            all_consecutive = all_consecutive && consecutive[g];
             in_place_safe[g] = true;
             for (int32_t j = 1; j < 4; ++j)
                 if (source_x[x + j] >= x && source_x[x + j] < x + j) in_place_safe[g] = false;
@@ -92,6 +94,15 @@ void radial_smear(uint32_t* frame, int32_t centre_x, int32_t centre_y, int32_t s
         const int32_t sr = source_row(i, centre_y, shift);
         uint32_t* row = frame + y * FRAME_WIDTH;
         const uint32_t* source = frame + sr * FRAME_WIDTH;
+        if (sr != y && columns.all_consecutive) {
+            // The common case: four source columns in a row for every group.
+            for (int32_t g = 0; g < GROUPS; ++g) {
+                const int32_t x = 4 * g;
+                fx2d::store4(row + x, fx2d::half_average(fx2d::load4(source + columns.source_x[x]),
+                                                         fx2d::load4(row + x)));
+            }
+            continue;
+        }
         for (int32_t g = 0; g < GROUPS; ++g) {
             if (sr == y && !columns.in_place_safe[g]) {
                 smear_pixels(row, source, columns.source_x, 4 * g, 4 * g + 4);

@@ -11,6 +11,7 @@
 
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/portable.h"
 
@@ -131,6 +132,33 @@ TEST(Fx2dLanes, SaturatingAddAndSubtractMatchPerChannelForEveryBytePair) {
             ASSERT_EQ(uint32_t(diff >> 32), plain_sub(a, b)) << a << " - " << b;
         }
 }
+
+#if defined(__SSE2__)
+TEST(Fx2dLanes, Sse2AverageOfFourIsTheRoundedDownQuotient) {
+    // Every a and b, with c and d from values next to the bit boundaries where
+    // the halvings round differently, sixteen d at a time.
+    const uint8_t edges[] = {0, 1, 2, 3, 4, 5, 63, 64, 65, 126, 127, 128, 129, 130, 191, 192,
+                             250, 251, 252, 253, 254, 255};
+    alignas(16) uint8_t d[16], out[16];
+    for (size_t k = 0; k < 16; ++k) d[k] = edges[k];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            for (size_t k = 0; k < 16; ++k) d[k] = edges[k + 6];
+        const __m128i vd = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t b = 0; b < 256; ++b)
+                for (uint8_t c : edges) {
+                    const __m128i result =
+                        fx2d::average4(_mm_set1_epi8(char(a)), _mm_set1_epi8(char(b)),
+                                       _mm_set1_epi8(char(c)), vd);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(out), result);
+                    for (size_t k = 0; k < 16; ++k)
+                        ASSERT_EQ(out[k], (a + b + c + d[k]) / 4)
+                            << a << " " << b << " " << int(c) << " " << int(d[k]);
+                }
+    }
+}
+#endif
 
 TEST(Fx2dBlurDecay, WhiteFrameShowsTheInPlaceWalk) {
     Image frame(FRAME_PIXELS, 0xFFFFFF);
