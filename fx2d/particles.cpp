@@ -6,7 +6,9 @@
 
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/portable.h"
 
 namespace {
 
@@ -85,15 +87,64 @@ void draw_particles(uint32_t* frame, const uint32_t* sprite, const TextParticles
     }
 }
 
+namespace {
+
+// The sprite rows and columns that land on frame rows 1 to 239 and columns 1
+// to 319 (row 0 and column 0 are never written), as [first, end) ranges.
+struct SpriteClip {
+    int32_t first_row, end_row, first_column, end_column;
+};
+
+int32_t clamp_to_sprite(int64_t value) {
+    return value < 0 ? 0 : value > SPRITE_SIZE ? SPRITE_SIZE : int32_t(value);
+}
+
+SpriteClip clip_sprite(int32_t x, int32_t y) {
+    return SpriteClip{clamp_to_sprite(1 - int64_t(y)), clamp_to_sprite(FRAME_HEIGHT - int64_t(y)),
+                      clamp_to_sprite(1 - int64_t(x)), clamp_to_sprite(FRAME_WIDTH - int64_t(x))};
+}
+
+// Sprite row i, columns [from, to), onto the frame at (x, y); the row and at
+// least one column are on the frame.
+void add_sprite_pixels(uint32_t* frame, const uint32_t* sprite, int32_t x, int32_t y, int32_t i,
+                       int32_t from, int32_t to) {
+    uint32_t* row = frame + (y + i) * FRAME_WIDTH + x;
+    const uint32_t* source = sprite + i * SPRITE_SIZE;
+    for (int32_t j = from; j < to; ++j) row[j] = fx2d::add_pixel(row[j], source[j]);
+}
+
+}  // namespace
+
+void add_sprite_portable(uint32_t* frame, const uint32_t* sprite, int32_t x, int32_t y) {
+    const SpriteClip clip = clip_sprite(x, y);
+    if (clip.first_column >= clip.end_column) return;
+    for (int32_t i = clip.first_row; i < clip.end_row; ++i)
+        add_sprite_pixels(frame, sprite, x, y, i, clip.first_column, clip.end_column);
+}
+
+#if defined(__SSE2__)
+
 void add_sprite(uint32_t* frame, const uint32_t* sprite, int32_t x, int32_t y) {
-    for (int32_t i = 0; i < SPRITE_SIZE; ++i) {
-        const int32_t fy = y + i;
-        if (fy < 1 || fy > FRAME_HEIGHT - 1) continue;
-        for (int32_t j = 0; j < SPRITE_SIZE; ++j) {
-            const int32_t fx = x + j;
-            if (fx < 1 || fx > FRAME_WIDTH - 1) continue;
-            uint32_t& pixel = frame[fy * FRAME_WIDTH + fx];
-            pixel = fx2d::add_pixel(pixel, sprite[i * SPRITE_SIZE + j]);
+    static_assert(SPRITE_SIZE == 16, "a sprite row is four SSE2 registers");
+    const SpriteClip clip = clip_sprite(x, y);
+    if (clip.first_column >= clip.end_column) return;
+    const bool whole_rows = clip.first_column == 0 && clip.end_column == SPRITE_SIZE;
+    for (int32_t i = clip.first_row; i < clip.end_row; ++i) {
+        if (!whole_rows) {
+            add_sprite_pixels(frame, sprite, x, y, i, clip.first_column, clip.end_column);
+            continue;
         }
+        uint32_t* row = frame + (y + i) * FRAME_WIDTH + x;
+        const uint32_t* source = sprite + i * SPRITE_SIZE;
+        for (int32_t j = 0; j < SPRITE_SIZE; j += 4)
+            fx2d::store4(row + j, _mm_adds_epu8(fx2d::load4(row + j), fx2d::load4(source + j)));
     }
 }
+
+#else
+
+void add_sprite(uint32_t* frame, const uint32_t* sprite, int32_t x, int32_t y) {
+    add_sprite_portable(frame, sprite, x, y);
+}
+
+#endif

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "common/types.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/portable.h"
 
 namespace {
 
@@ -52,6 +54,41 @@ TEST(Fx2dAddSprite, ClipsAtTheBottomRightAndSaturates) {
     EXPECT_EQ(frame[230 * FRAME_WIDTH + 310], 0xFFFFFFu);
     EXPECT_EQ(frame[229 * FRAME_WIDTH + 310], 0x808080u);
     EXPECT_EQ(frame[230 * FRAME_WIDTH + 309], 0x808080u);
+}
+
+TEST(Fx2dAddSprite, MatchesPerPixelDefinitionAtEveryKindOfClip) {
+    // Positions inside, across each edge and corner, just touching row 0 or
+    // column 0, and entirely off the frame, on both paths.
+    std::mt19937 rng(5);
+    Image sprite(SPRITE_PIXELS);
+    for (uint32_t& p : sprite) p = rng() & (rng() % 3 ? 0xFFFFFFu : 0xFF00FF00u);
+    std::vector<ParticlePoint> at = {{-8, -8},  {0, 0},       {1, 1},     {-15, 100}, {-16, 100},
+                                     {304, 224}, {305, 225},  {319, 239}, {320, 240}, {100, -15},
+                                     {100, -16}, {150, 0},    {0, 150},   {303, 5},   {5, 223},
+                                     {-100000, 5}, {2147483647, -2147483647 - 1}};
+    for (int k = 0; k < 60; ++k)
+        at.push_back({int32_t(rng() % 360) - 30, int32_t(rng() % 280) - 30});
+    using AddSprite = void (*)(uint32_t*, const uint32_t*, int32_t, int32_t);
+    for (AddSprite add : {add_sprite, add_sprite_portable})
+        for (ParticlePoint p : at) {
+            Image frame(FRAME_PIXELS);
+            for (uint32_t& q : frame) q = rng() & 0xFFFFFF;
+            Image expected = frame;
+            for (int i = 0; i < SPRITE_SIZE; ++i)
+                for (int j = 0; j < SPRITE_SIZE; ++j) {
+                    const int64_t fx = int64_t(p.x) + j, fy = int64_t(p.y) + i;
+                    if (fx < 1 || fx > 319 || fy < 1 || fy > 239) continue;
+                    uint32_t& q = expected[size_t(fy * FRAME_WIDTH + fx)];
+                    uint32_t sum = 0;
+                    for (int c = 0; c < 32; c += 8) {
+                        const uint32_t v = ((q >> c) & 0xFF) + ((sprite[i * 16 + j] >> c) & 0xFF);
+                        sum |= (v > 255 ? 255 : v) << c;
+                    }
+                    q = sum;
+                }
+            add(frame.data(), sprite.data(), p.x, p.y);
+            ASSERT_EQ(frame, expected) << p.x << "," << p.y;
+        }
 }
 
 TEST(Fx2dMoveParticles, PushesOutScaledAndPullsInWithoutCrossing) {
