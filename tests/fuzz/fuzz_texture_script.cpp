@@ -1,9 +1,11 @@
 // The BIN texture-script decoder on any bytes, served as a BIN resource and
 // read with load_texture_script, then run_texture_script of what it decoded.
 //
-// The work of two operations grows with a parameter without touching more
-// memory: the blur's pass count and the cells' point count. Those are limited
-// here so that one input runs in milliseconds; point counts the operation
+// Every op works on whole 256x256 layers, so the run is what costs: the whole
+// script is decoded (and released), but only its first MOST_RUN_OPS ops run,
+// as many as the longest stored program has. The work of two operations grows
+// with a parameter without touching more memory: the blur's pass count and
+// the cells' point count. Those are limited too; point counts the operation
 // refuses by itself are passed unchanged, so that the refusal is exercised.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int SCRIPT_RESOURCE = 162;
+constexpr uint8_t MOST_RUN_OPS = 12;
 constexpr uint32_t MOST_BLUR_PASSES = 3;
 constexpr uint32_t MOST_CELL_POINTS = 64;
 constexpr uint32_t CELLS_REFUSED_ABOVE = 65536;   // op_cells does nothing with more points
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_texture_script(SCRIPT_RESOURCE, script);
     limit_work(script);
     Generator& g = generator();
-    run_texture_script(g.gen, g.out, script.op_count, script.ops, script.result_layer);
+    const uint8_t run = script.op_count < MOST_RUN_OPS ? script.op_count : MOST_RUN_OPS;
+    run_texture_script(g.gen, g.out, run, script.ops, script.result_layer);
     release_texture_script(script);
     return 0;
 }
