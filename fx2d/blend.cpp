@@ -30,11 +30,19 @@ void add_run16_portable(uint32_t* destination, const uint32_t* source, int32_t p
 }
 
 #if defined(__SSE2__)
+// All loads of a step before its stores, as in fade_page.
 void add_run16_sse2(uint32_t* destination, const uint32_t* source, int32_t pixels) {
     for (int32_t i = 0; i < pixels; i += 16) {
-        for (int32_t k = 0; k < 16; k += 4)
-            store4(destination + i + k,
-                   _mm_adds_epu8(load4(destination + i + k), load4(source + i + k)));
+        uint32_t* d = destination + i;
+        const uint32_t* s = source + i;
+        const __m128i a = _mm_adds_epu8(load4(d), load4(s));
+        const __m128i b = _mm_adds_epu8(load4(d + 4), load4(s + 4));
+        const __m128i c = _mm_adds_epu8(load4(d + 8), load4(s + 8));
+        const __m128i e = _mm_adds_epu8(load4(d + 12), load4(s + 12));
+        store4(d, a);
+        store4(d + 4, b);
+        store4(d + 8, c);
+        store4(d + 12, e);
     }
 }
 #endif
@@ -74,14 +82,11 @@ void fade_page(uint32_t* page, uint32_t value) {
     // Subtracting 0 from every byte changes nothing.
     if (value == 0) return;
     const __m128i lanes = _mm_set1_epi32(int32_t(value));
-    const __m128i zero = _mm_setzero_si128();
     for (int32_t i = 0; i < PAGE_PIXELS; i += 16) {
+        // Four loads before the four stores: with loads and stores
+        // interleaved the loop ran at about a third of this speed.
         const __m128i a = load4(page + i), b = load4(page + i + 4);
         const __m128i c = load4(page + i + 8), d = load4(page + i + 12);
-        // Black stays black; the pages are mostly black, and leaving those
-        // sixteen pixels unwritten keeps them out of the write traffic.
-        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
         store4(page + i, _mm_subs_epu8(a, lanes));
         store4(page + i + 4, _mm_subs_epu8(b, lanes));
         store4(page + i + 8, _mm_subs_epu8(c, lanes));

@@ -50,7 +50,7 @@ void radial_smear_portable(uint32_t* frame, int32_t centre_x, int32_t centre_y, 
 namespace {
 
 constexpr int32_t GROUPS = FRAME_WIDTH / 4;
-static_assert(FRAME_WIDTH % 4 == 0, "rows of whole four-pixel groups");
+static_assert(FRAME_WIDTH % 16 == 0, "rows of whole four-pixel groups, four at a time");
 
 // Four pixels at a time, all read before any is written. That is the pixel
 // walk whenever the source row is another row: it was either rewritten
@@ -96,10 +96,22 @@ void radial_smear(uint32_t* frame, int32_t centre_x, int32_t centre_y, int32_t s
         const uint32_t* source = frame + sr * FRAME_WIDTH;
         if (sr != y && columns.all_consecutive) {
             // The common case: four source columns in a row for every group.
-            for (int32_t g = 0; g < GROUPS; ++g) {
-                const int32_t x = 4 * g;
-                fx2d::store4(row + x, fx2d::half_average(fx2d::load4(source + columns.source_x[x]),
-                                                         fx2d::load4(row + x)));
+            // Sixteen pixels a step, all loads before the stores (which ran
+            // faster than a store after every load).
+            for (int32_t x = 0; x < FRAME_WIDTH; x += 16) {
+                const int32_t* sx = columns.source_x + x;
+                const __m128i a = fx2d::half_average(fx2d::load4(source + sx[0]),
+                                                     fx2d::load4(row + x));
+                const __m128i b = fx2d::half_average(fx2d::load4(source + sx[4]),
+                                                     fx2d::load4(row + x + 4));
+                const __m128i c = fx2d::half_average(fx2d::load4(source + sx[8]),
+                                                     fx2d::load4(row + x + 8));
+                const __m128i d = fx2d::half_average(fx2d::load4(source + sx[12]),
+                                                     fx2d::load4(row + x + 12));
+                fx2d::store4(row + x, a);
+                fx2d::store4(row + x + 4, b);
+                fx2d::store4(row + x + 8, c);
+                fx2d::store4(row + x + 12, d);
             }
             continue;
         }
