@@ -49,7 +49,10 @@ void convert_copy32(const uint32_t* source, uint8_t* destination, uint32_t n) {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(source);
     size_t bytes = size_t(n) * 4;
     size_t blocks = bytes / 64 * 64;
-    std::memcpy(destination, s, blocks);
+    // Fixed 64-byte copies compile to plain vector moves; a library memcpy of
+    // the whole row may take a string-move path that is slow on some CPUs when
+    // source and destination rows sit at unlucky distances.
+    for (size_t i = 0; i < blocks; i += 64) std::memcpy(destination + i, s + i, 64);
     for (size_t i = blocks; i < bytes; ++i) destination[i] = s[i];
 }
 

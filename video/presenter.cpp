@@ -45,50 +45,109 @@ bool presenter_open(Presenter& presenter, const char* title, int32_t width, int3
     return presenter.converter != nullptr;
 }
 
-bool presenter_update(Presenter& presenter, const uint32_t* frame) {
+namespace {
+
+// Source row and column come from running sums divided at every step, so each
+// output pixel maps exactly as floor(r * 240 / height), floor(c * 320 / width).
+// The column of every output pixel is the same on every row: it is worked out
+// once per frame into `columns` (width entries), and an output row whose source
+// row equals the previous one's is a copy of it.
+struct RowScaler {
+    uint32_t width, height;
+    const uint32_t* frame;
+    const uint32_t* columns;
+    uint32_t row_sum = 0;
+    uint32_t previous = ~0u;
+
+    // Output columns per source column, in order: the map is monotonic, so a
+    // row is 320 runs of one pixel each (some empty when the width is smaller).
+    uint32_t runs[FRAME_WIDTH] = {};
+    bool upscaled;
+
+    RowScaler(uint32_t w, uint32_t h, const uint32_t* f, uint32_t* map)
+        : width(w), height(h), frame(f), columns(map), upscaled(w >= FRAME_WIDTH) {
+        uint32_t column_sum = 0;
+        for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) {
+            map[c] = column_sum / w;
+            ++runs[map[c]];
+        }
+    }
+
+    // Writes the next output row `out`, which directly follows the previous one.
+    void next(uint32_t* out) {
+        const uint32_t source_row = row_sum / height;
+        row_sum += FRAME_HEIGHT;
+        if (source_row == previous) {
+            // 64-byte copies: plain vector moves, never a slow string move.
+            const uint32_t* above = out - width;
+            uint32_t c = 0;
+            for (; c + 16 <= width; c += 16) std::memcpy(out + c, above + c, 64);
+            for (; c < width; ++c) out[c] = above[c];
+            return;
+        }
+        previous = source_row;
+        const uint32_t* source = frame + source_row * FRAME_WIDTH;
+        if (!upscaled) {
+            for (uint32_t c = 0; c < width; ++c) out[c] = source[columns[c]];
+            return;
+        }
+        for (uint32_t sc = 0; sc < FRAME_WIDTH; ++sc) {
+            const uint32_t pixel = source[sc];
+            for (uint32_t k = runs[sc]; k > 0; --k) *out++ = pixel;
+        }
+    }
+};
+
+// The steps of presenter_update for `image` (width x height pixels). With a
+// scaler, each row of `image` is scaled just before it is converted, while it
+// is still in the cache; every row is written whether or not the frame is
+// shown, so the results are those of scaling first and presenting after.
+bool update(Presenter& presenter, uint32_t* image, RowScaler* scaler) {
+    const uint32_t width = uint32_t(presenter.width);
+    const int32_t height = presenter.height;
+    auto scale_all = [&] {
+        if (scaler)
+            for (int32_t y = 0; y < height; ++y) scaler->next(image + size_t(y) * width);
+    };
     platform_surface_pump(on_window_event, &presenter);
     if (!presenter.windowed && !presenter.app_active) {
+        scale_all();
         platform_sleep(1);
         return true;
     }
     SurfaceLock lock = {};
-    if (!platform_surface_lock(&lock)) return false;
-    const uint32_t width = uint32_t(presenter.width);
-    for (int32_t y = 0; y < presenter.height; ++y)
-        presenter.converter(frame + size_t(y) * width, lock.memory + ptrdiff_t(y) * lock.pitch, width);
+    if (!platform_surface_lock(&lock)) {
+        scale_all();
+        return false;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = image + size_t(y) * width;
+        if (scaler) scaler->next(row);
+        presenter.converter(row, lock.memory + ptrdiff_t(y) * lock.pitch, width);
+    }
     platform_surface_unlock();
     platform_surface_show();
     platform_sleep(0);
     return true;
 }
 
-// Source row and column come from running sums divided at every step, so each
-// output pixel maps exactly as floor(r * 240 / height), floor(c * 320 / width).
-// The column of every output pixel is the same on every row: it is worked out
-// once per call into `columns` (width entries), and an output row whose source
-// row equals the previous one's is a copy of it.
+}  // namespace
+
+bool presenter_update(Presenter& presenter, const uint32_t* frame) {
+    // Read only: without a scaler the rows are just converted.
+    return update(presenter, const_cast<uint32_t*>(frame), nullptr);
+}
+
 void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
                  uint32_t* columns) {
-    const uint32_t w = uint32_t(width), h = uint32_t(height);
-    uint32_t column_sum = 0;
-    for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) columns[c] = column_sum / w;
-    uint32_t row_sum = 0, previous = ~0u;
-    for (uint32_t r = 0; r < h; ++r, row_sum += FRAME_HEIGHT) {
-        const uint32_t source_row = row_sum / h;
-        uint32_t* out = output + size_t(r) * w;
-        if (source_row == previous) {
-            std::memcpy(out, out - w, size_t(w) * sizeof(uint32_t));
-            continue;
-        }
-        previous = source_row;
-        const uint32_t* source = frame + source_row * FRAME_WIDTH;
-        for (uint32_t c = 0; c < w; ++c) out[c] = source[columns[c]];
-    }
+    RowScaler scaler(uint32_t(width), uint32_t(height), frame, columns);
+    for (int32_t y = 0; y < height; ++y) scaler.next(output + size_t(y) * size_t(width));
 }
 
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame) {
-    scale_frame(presenter.width, presenter.height, output, frame, presenter.columns);
-    return presenter_update(presenter, output);
+    RowScaler scaler(uint32_t(presenter.width), uint32_t(presenter.height), frame,
+                     presenter.columns);
+    return update(presenter, output, &scaler);
 }
 
 void presenter_close(Presenter& presenter) {
