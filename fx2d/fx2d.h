@@ -45,7 +45,8 @@ void blur_decay(uint32_t* pixels, int32_t width, int32_t height);
 void blur_font(uint32_t* font);
 // destination += source over a whole frame.
 void add_frame(uint32_t* destination, const uint32_t* source);
-// The same result as add_frame, by stepping the source in 16.16 fixed point.
+// The same result as add_frame: its source steps of exactly 1.0 in 16.16
+// fixed point meet every destination pixel's own source pixel.
 void add_picture(uint32_t* destination, const uint32_t* picture);
 // In place: pixel (x, y) of rows 1..239 becomes the average of itself and a
 // pixel 1/2^shift closer to (centre_x, centre_y), each halved first.
