@@ -50,6 +50,9 @@ struct RotateSteps {
 bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
     // Written so that a NaN zoom fails both tests.
     if (!(zoom < 5.0f) || !(zoom > 0.0f)) return false;
+    // An infinite or NaN angle has no sine or cosine, and its 16.16 values
+    // would not be numbers at all: it adds nothing either.
+    if (!std::isfinite(angle)) return false;
     // The sine is a float, the cosine a double; the step along the sine is
     // formed in float arithmetic, the others in double.
     const float s = float(std::sin(double(angle)));

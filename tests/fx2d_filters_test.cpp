@@ -372,6 +372,9 @@ TEST(Fx2dRotateAdd, ZoomOneAngleZeroAddsPixelForPixel) {
     EXPECT_EQ(destination, expected);
 }
 
+using RotateAdd = void (*)(uint32_t*, const uint32_t*, float, float);
+const RotateAdd ROTATE_ADDS[] = {rotate_add, rotate_add_portable};
+
 TEST(Fx2dRotateAdd, OutsideTheZoomRangeAddsNothing) {
     const Image source(PAGE_PIXELS, 0xFFFFFF);
     for (float zoom : {5.0f, 0.0f, -1.0f, 7.5f, std::nanf("")}) {
@@ -381,8 +384,15 @@ TEST(Fx2dRotateAdd, OutsideTheZoomRangeAddsNothing) {
     }
 }
 
-using RotateAdd = void (*)(uint32_t*, const uint32_t*, float, float);
-const RotateAdd ROTATE_ADDS[] = {rotate_add, rotate_add_portable};
+TEST(Fx2dRotateAdd, AngleWithoutSineAddsNothing) {
+    const Image source(PAGE_PIXELS, 0xFFFFFF);
+    for (RotateAdd rotate : ROTATE_ADDS)
+        for (float angle : {std::nanf(""), INFINITY, -INFINITY}) {
+            Image destination(PAGE_PIXELS, 0x123456);
+            rotate(destination.data(), source.data(), angle, 1.0f);
+            EXPECT_EQ(destination, Image(PAGE_PIXELS, 0x123456)) << angle;
+        }
+}
 
 TEST(Fx2dRotateAdd, MatchesMultipliedOutPositions) {
     const Image source = random_image(PAGE_PIXELS, 41, false);
