@@ -102,19 +102,8 @@ struct RotationTrack {
 struct DirectionTable;
 struct SampleGrid;
 
-// Objects whose sines and cosines agree bit for bit carry a vector into the
-// same object-space vector, so the tracer turns each ray direction once per
-// such group. Filled by prepare_frame, read by the tracer only.
-constexpr int MAX_ROTATION_GROUPS = 2 * MAX_SCENE_OBJECTS;   // objects and sub-objects
-struct RotationGroups {
-    uint8_t count;
-    uint8_t of_object[MAX_SCENE_OBJECTS];
-    uint8_t of_sub_object[MAX_SCENE_OBJECTS];   // composites only
-    float sin_angles[MAX_ROTATION_GROUPS][3];
-    float cos_angles[MAX_ROTATION_GROUPS][3];
-    uint8_t identity[MAX_ROTATION_GROUPS];      // sines 0 and cosines 1: see to_object_space
-    uint8_t has_box[MAX_ROTATION_GROUPS];       // some object of the group is a box
-};
+// The tracer's per-frame records (after the object limit they are sized by).
+#include "raytracer/frame_cache.h"
 
 struct Scene {
     Vector3 ray_origin;            // camera position, copied by animate_camera
@@ -130,7 +119,9 @@ struct Scene {
     RotationTrack* camera_rotation_track;
     uint8_t object_count;
     uint8_t light_count;
-    RotationGroups rotation_groups;                     // per frame
+    // Per frame (prepare_frame), for the tracer only: see frame_cache.h.
+    RotationGroups rotation_groups;
+    BoxTable box_table;
 };
 
 // Obtains a zeroed object with two empty tracks per object slot below
@@ -143,8 +134,9 @@ void set_rotation(SceneObject& object, float a0, float a1, float a2);
 // Computes the derived fields of every object; the last step of a constructor.
 void finalise_scene(Scene& scene);
 // Computes the per-frame fields of every object (and a composite's sub_object)
-// from ray_origin, and the scene's rotation groups; run after the animation and
-// before the first camera ray of a frame.
+// from ray_origin, and the scene's rotation groups and box table; run after the
+// animation and any other change to the objects, before the first ray of a
+// frame.
 void prepare_frame(Scene& scene);
 // Turns a world vector (not a point) into the object's space: a rotation by
 // angle + pi about x, then y, then z.

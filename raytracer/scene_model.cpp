@@ -3,6 +3,7 @@
 // change, per frame).
 #include "common/memory.h"
 #include "raytracer/internal.h"
+#include "raytracer/box_table.h"
 #include "raytracer/rotation_groups.h"
 
 namespace {
@@ -162,4 +163,5 @@ void prepare_frame(Scene& scene) {
         }
     }
     assign_rotation_groups(scene);
+    fill_box_table(scene);
 }

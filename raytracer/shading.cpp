@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raytracer/internal.h"
+#include "raytracer/box_table.h"
 #include "raytracer/rotation_groups.h"
 
 namespace {
@@ -28,40 +29,17 @@ void restore_composite(IntersectionReport& report, const CompositeReport& saved)
     std::memcpy(report.part_axes, saved.part_axes, sizeof report.part_axes);
 }
 
-// The distance to one object along the camera ray, from the per-frame fields
-// and the ray direction in the object's rotation group. A composite replaces
-// `origin` and `direction` by the ray in the space of the part it hit. A box
-// at `nearest` or beyond may come out as a miss, and its face axis is only
-// reported when it is nearer.
-float camera_distance(TracerContext& context, const Scene& scene, int i,
-                      const GroupDirections& ray, float nearest, Vector3& origin,
-                      Vector3& direction) {
-    const SceneObject& object = *scene.objects[i];
-    const RotationGroups& groups = scene.rotation_groups;
-    const int g = groups.of_object[i];
-    origin = object.camera_local;
-    direction = ray.direction[g];
+// The distance along the camera ray to a sphere, cylinder or plane (any other
+// type but box and composite misses), from its per-frame fields and the ray
+// direction D in its rotation group.
+float shape_camera_distance(const SceneObject& object, Vector3 D) {
     switch (object.type) {
     case OBJECT_SPHERE:
-        return sphere_from_camera(origin, direction, object);
-    case OBJECT_BOX: {
-        int32_t axis = 0;
-        // A box no nearer than the nearest hit so far cannot be accepted.
-        const float t = box_camera_distance(ray.reciprocals[g], object, axis, nearest);
-        if (t != NO_HIT) context.report.face_axis = uint8_t(axis);
-        return t;
-    }
+        return sphere_from_camera(object.camera_local, D, object);
     case OBJECT_CYLINDER:
-        return cylinder_from_camera(origin, direction, object);
+        return cylinder_from_camera(object.camera_local, D, object);
     case OBJECT_PLANE:
-        return plane_ray(origin, direction, object);
-    case OBJECT_COMPOSITE: {
-        // The camera in both parts' spaces is per frame; the directions are
-        // those of the two parts' groups.
-        const CompositeRay parts = {origin, direction, object.sub_object->camera_local,
-                                    ray.direction[groups.of_sub_object[i]]};
-        return composite_of_parts(context.report, parts, origin, direction, object);
-    }
+        return plane_ray(object.camera_local, D, object);
     default:
         return NO_HIT;
     }
@@ -69,28 +47,70 @@ float camera_distance(TracerContext& context, const Scene& scene, int i,
 
 // Nearest object along the camera ray; false when nothing is hit. Of two equally
 // near hits the lower index stays. A box candidate leaves its face axis in the
-// sample even when a nearer object of another type replaces it.
+// sample even when a nearer object of another type replaces it: the axis of
+// the last box accepted, found again by its one-box test. The ray in the
+// winner's space is taken at the end, except a composite's, which its test
+// gives (the ray in the part it hit).
 bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
+    const RotationGroups& groups = scene.rotation_groups;
+    const BoxTable& boxes = scene.box_table;
     GroupDirections ray;
-    carry_into_groups(scene.rotation_groups, scene.ray_direction, ray);
+    carry_into_groups(groups, scene.ray_direction, ray);
+    float box_distance[BOX_TABLE_SLOTS];
+    if (boxes.run_count != 0) box_table_camera(boxes, ray, box_distance);
+
     float nearest = NO_HIT_DISTANCE;
+    int winner = -1, last_box = -1;
     CompositeReport composite = save_composite(context.report);
+    Vector3 composite_origin = {0, 0, 0}, composite_direction = {0, 0, 0};
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
+        const int g = groups.of_object[i];
+        float t;
         Vector3 origin, direction;
-        const float t = camera_distance(context, scene, i, ray, nearest, origin, direction);
+        if (object.type == OBJECT_BOX) {
+            t = box_distance[boxes.slot_of_object[i]];
+        } else if (object.type == OBJECT_COMPOSITE) {
+            // The camera in both parts' spaces is per frame; the directions
+            // are those of the two parts' groups.
+            const CompositeRay parts = {object.camera_local, ray.direction[g],
+                                        object.sub_object->camera_local,
+                                        ray.direction[groups.of_sub_object[i]]};
+            t = composite_of_parts(context.report, parts, origin, direction, object);
+        } else {
+            t = shape_camera_distance(object, ray.direction[g]);
+        }
         if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
         nearest = t;
-        hit.object_type = object.type;
-        hit.distance = t;
-        hit.object_index = uint8_t(i);
-        hit.local_origin = origin;
-        hit.local_direction = direction;
-        if (object.type == OBJECT_BOX) sample.box_face = context.report.face_axis;
-        if (object.type == OBJECT_COMPOSITE) composite = save_composite(context.report);
+        winner = i;
+        if (object.type == OBJECT_BOX) last_box = i;
+        if (object.type == OBJECT_COMPOSITE) {
+            composite = save_composite(context.report);
+            composite_origin = origin;
+            composite_direction = direction;
+        }
     }
-    if (nearest == NO_HIT_DISTANCE) return false;
-    if (hit.object_type == OBJECT_COMPOSITE) restore_composite(context.report, composite);
+    if (last_box >= 0) {
+        int32_t axis = 0;
+        box_camera_distance(ray.reciprocals[groups.of_object[last_box]],
+                            *scene.objects[last_box], axis);
+        context.report.face_axis = uint8_t(axis);
+        sample.box_face = axis;
+    }
+    if (winner < 0) return false;
+
+    const SceneObject& object = *scene.objects[winner];
+    hit.object_type = object.type;
+    hit.distance = nearest;
+    hit.object_index = uint8_t(winner);
+    if (object.type == OBJECT_COMPOSITE) {
+        hit.local_origin = composite_origin;
+        hit.local_direction = composite_direction;
+        restore_composite(context.report, composite);
+    } else {
+        hit.local_origin = object.camera_local;
+        hit.local_direction = ray.direction[groups.of_object[winner]];
+    }
     return true;
 }
 

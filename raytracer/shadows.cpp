@@ -2,6 +2,7 @@
 // the tracer context: neighbouring samples are usually shadowed by the same
 // sphere, which the cheap probe confirms before any full search.
 #include "raytracer/internal.h"
+#include "raytracer/box_table.h"
 #include "raytracer/rotation_groups.h"
 
 namespace {
@@ -17,11 +18,10 @@ SceneObject* cached_occluder(const TracerContext& context, Scene& scene, const H
     return object;
 }
 
-// The distance along the shadow ray (P, L) to object i, whose direction is
-// that of its rotation group in `ray`; a box at tl or beyond may come out as
-// a miss.
+// The distance along the shadow ray (P, L) to object i, not a box, whose
+// direction is that of its rotation group in `ray`.
 float shadow_distance(TracerContext& context, const Scene& scene, int i,
-                      const GroupDirections& ray, Vector3 P, Vector3 L, float tl) {
+                      const GroupDirections& ray, Vector3 P, Vector3 L) {
     const SceneObject& object = *scene.objects[i];
     const RotationGroups& groups = scene.rotation_groups;
     const int g = groups.of_object[i];
@@ -29,10 +29,6 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
     switch (object.type) {
     case OBJECT_SPHERE:
         return sphere_ray(origin_in_object(groups, g, object, P), D, object);
-    case OBJECT_BOX:
-        // Distances at tl or beyond do not block: the slabs may stop there.
-        return box_ray(context.report, origin_in_object(groups, g, object, P), D,
-                       ray.reciprocals[g], object, tl);
     case OBJECT_CYLINDER:
         return cylinder_ray(origin_in_object(groups, g, object, P), D, object);
     case OBJECT_PLANE:
@@ -57,10 +53,20 @@ int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L,
                      const HitRecord& hit) {
     GroupDirections ray;
     carry_into_groups(scene.rotation_groups, L, ray);
+    // Every box at once; the tests are pure, so testing boxes past the first
+    // blocker changes nothing.
+    const BoxTable& boxes = scene.box_table;
+    uint8_t blocking[BOX_TABLE_SLOTS / BOX_LANES];
+    if (boxes.run_count != 0) box_table_shadow(boxes, scene.rotation_groups, ray, P, tl, blocking);
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
         if (!object.casts_shadow || i == hit.object_index) continue;
-        const float t = shadow_distance(context, scene, i, ray, P, L, tl);
+        if (object.type == OBJECT_BOX) {
+            const int slot = boxes.slot_of_object[i];
+            if (blocking[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u) return i;
+            continue;
+        }
+        const float t = shadow_distance(context, scene, i, ray, P, L);
         if (t < tl && t >= 0.0f) return i;
     }
     return -1;

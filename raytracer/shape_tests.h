@@ -49,7 +49,11 @@ struct Slabs {
     }
 };
 
-inline float vector_component(Vector3 v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+// Component K (0 x, 1 y, 2 z), the axis known at compile time.
+template <int K>
+inline float component(Vector3 v) {
+    return K == 0 ? v.x : (K == 1 ? v.y : v.z);
+}
 
 // 1 / D_k for the three axes; a zero component gives an infinity. Rays that
 // meet several boxes of one rotation share these.
@@ -61,6 +65,16 @@ inline AxisReciprocals axis_reciprocals(Vector3 D) {
     return {{1.0f / D.x, 1.0f / D.y, 1.0f / D.z}};
 }
 
+// One axis of clip_box.
+template <int K>
+inline bool clip_axis(Vector3 O, Vector3 D, const AxisReciprocals& reciprocals,
+                      const SceneObject& object, Slabs& slabs, float limit) {
+    const float o = component<K>(O), d = component<K>(D), h = component<K>(object.half_size);
+    if (std::fabs(d) <= PARALLEL_EPSILON) return !(o < -h || o > h);
+    const float r = reciprocals.r[K];
+    return slabs.clip((h - o) * r, (-o - h) * r, K) && !(slabs.near >= limit);
+}
+
 // Clips the ray against all three slabs, skipping axes the ray runs parallel
 // to; false on a miss. `reciprocals` are those of D. A caller that only wants
 // distances below `limit` may stop as soon as the near end reaches it: the
@@ -69,17 +83,9 @@ inline AxisReciprocals axis_reciprocals(Vector3 D) {
 // limit nothing changes: a near end at infinity is past the far end already.
 inline bool clip_box(Vector3 O, Vector3 D, const AxisReciprocals& reciprocals,
                      const SceneObject& object, Slabs& slabs, float limit = INFINITY) {
-    for (int k = 0; k < 3; ++k) {
-        const float o = vector_component(O, k), d = vector_component(D, k);
-        const float h = vector_component(object.half_size, k);
-        if (std::fabs(d) <= PARALLEL_EPSILON) {
-            if (o < -h || o > h) return false;
-            continue;
-        }
-        const float r = reciprocals.r[k];
-        if (!slabs.clip((h - o) * r, (-o - h) * r, k) || slabs.near >= limit) return false;
-    }
-    return true;
+    return clip_axis<0>(O, D, reciprocals, object, slabs, limit) &&
+           clip_axis<1>(O, D, reciprocals, object, slabs, limit) &&
+           clip_axis<2>(O, D, reciprocals, object, slabs, limit);
 }
 
 inline bool clip_box(Vector3 O, Vector3 D, const SceneObject& object, Slabs& slabs) {
@@ -118,12 +124,12 @@ inline bool sphere_probe(Vector3 O, Vector3 D, const SceneObject& object) {
 inline float box_camera_distance(const AxisReciprocals& reciprocals, const SceneObject& object,
                                  int32_t& axis, float limit = INFINITY) {
     const float* s = object.camera_slab_offsets;
+    const float* r = reciprocals.r;
     Slabs slabs;
-    for (int k = 0; k < 3; ++k) {
-        const float r = reciprocals.r[k];
-        if (!slabs.clip(r * s[2 * k], r * s[2 * k + 1], k) || slabs.near >= limit) return NO_HIT;
-    }
-    return slabs.distance(axis);
+    const bool hit = slabs.clip(r[0] * s[0], r[0] * s[1], 0) && !(slabs.near >= limit) &&
+                     slabs.clip(r[1] * s[2], r[1] * s[3], 1) && !(slabs.near >= limit) &&
+                     slabs.clip(r[2] * s[4], r[2] * s[5], 2) && !(slabs.near >= limit);
+    return hit ? slabs.distance(axis) : NO_HIT;
 }
 
 inline float box_from_camera(IntersectionReport& report, Vector3, Vector3 D,

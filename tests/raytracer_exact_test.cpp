@@ -1,13 +1,18 @@
-// The tracer's shortcuts for library calls must return what the calls return,
-// bit for bit: the specular power s^16 from squares, rounding without
-// nearbyint, and the identity rotation skipped for shadow-ray origins.
+// The tracer's shortcuts must return what the plain computations return, bit
+// for bit: the specular power s^16 from squares, rounding without nearbyint,
+// the identity rotation skipped for shadow-ray origins, and the box table's
+// lanes against the one-box tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include "raytracer/box_table.h"
 #include "raytracer/internal.h"
 #include "raytracer/rotation_groups.h"
+#include "tests/raytracer_test_support.h"
 
 namespace {
 
@@ -69,6 +74,98 @@ TEST(ExactShortcuts, IdentityRotationKeepsEveryComponentOrAZero) {
         const Vector3 r = to_object_space(o, v);
         EXPECT_TRUE(r.x == v.x && r.y == v.y && r.z == v.z) << v.x << " " << v.y << " " << v.z;
     }
+}
+
+// Boxes in three rotation groups (the identity, one turned pair, one turned
+// alone), eight in all so that runs end in padding, with a camera off-centre
+// that lies exactly in two slab planes of the last box (whose camera rays with
+// a zero component then meet 0 times an infinite reciprocal).
+class BoxTableTest : public ::testing::Test {
+protected:
+    BoxTableTest()
+        : t({box_setup({0, -10, 0}, {5, 25, 60}), box_setup({24, 4, 10}, {6, 6, 6}),
+             sphere_setup({0, 40, 0}, 8), box_setup({-30, 0, 20}, {10, 3, 12}),
+             box_setup({5, 5, 90}, {40, 5, 1}), box_setup({-8, 12, -30}, {2, 9, 4}),
+             box_setup({60, -20, 0}, {0, 15, 15}), box_setup({10, 30, 40}, {7, 7, 3}),
+             box_setup({-2, 2, 50}, {5, 5, 5})},
+            {{0, 64, -100}}, {3, 7, -120}) {
+        set_rotation(t.object(1), 0.3f, -1.2f, 2.0f);
+        set_rotation(t.object(5), 0.3f, -1.2f, 2.0f);
+        set_rotation(t.object(7), -0.7f, 0.0f, 0.25f);
+        prepare_frame(t.scene);
+    }
+
+    // Unit directions, with exact zeros and components at and below 2^-23.
+    std::vector<Vector3> directions() {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+        std::vector<Vector3> out = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, -0.0f, -1},
+                                    {1e-8f, 0.6f, 0.8f}, {PARALLEL_EPSILON, 0.8f, -0.6f}};
+        for (int i = 0; i < 4000; ++i) {
+            Vector3 d = {any(random), any(random), any(random)};
+            if (i % 7 == 0) d.x = 0.0f;
+            if (i % 11 == 0) d.y = 1e-9f;
+            out.push_back(vec_normalised(d));
+        }
+        return out;
+    }
+
+    TestScene t;
+};
+
+TEST_F(BoxTableTest, CameraLanesGiveTheOneBoxDistances) {
+    const Scene& scene = t.scene;
+    const RotationGroups& groups = scene.rotation_groups;
+    EXPECT_EQ(groups.count, 3);
+    for (const Vector3& d : directions()) {
+        GroupDirections ray;
+        carry_into_groups(groups, d, ray);
+        float lanes[BOX_TABLE_SLOTS], portable[BOX_TABLE_SLOTS];
+        box_table_camera(scene.box_table, ray, lanes);
+        box_table_camera_portable(scene.box_table, ray, portable);
+        for (int i = 0; i < scene.object_count; ++i) {
+            const SceneObject& box = *scene.objects[i];
+            if (box.type != OBJECT_BOX) continue;
+            IntersectionReport report{};
+            const Vector3 D = to_object_space(box, d);
+            const float expected = box_from_camera(report, box.camera_local, D, box);
+            const int slot = scene.box_table.slot_of_object[i];
+            EXPECT_EQ(bits_of(lanes[slot]), bits_of(expected)) << "box " << i;
+            EXPECT_EQ(bits_of(portable[slot]), bits_of(expected)) << "box " << i;
+        }
+    }
+}
+
+TEST_F(BoxTableTest, ShadowLanesBlockWhereTheOneBoxTestsDo) {
+    const Scene& scene = t.scene;
+    const RotationGroups& groups = scene.rotation_groups;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-70.0f, 70.0f), reach(0.0f, 200.0f);
+    const std::vector<Vector3> ds = directions();
+    int blocked = 0;
+    for (size_t n = 0; n < ds.size(); ++n) {
+        const Vector3 L = ds[n];
+        const Vector3 P = {coordinate(random), coordinate(random), coordinate(random)};
+        const float tl = n % 13 == 0 ? NAN : (n % 17 == 0 ? -5.0f : reach(random));
+        GroupDirections ray;
+        carry_into_groups(groups, L, ray);
+        uint8_t lanes[BOX_TABLE_SLOTS / BOX_LANES], portable[BOX_TABLE_SLOTS / BOX_LANES];
+        box_table_shadow(scene.box_table, groups, ray, P, tl, lanes);
+        box_table_shadow_portable(scene.box_table, groups, ray, P, tl, portable);
+        for (int i = 0; i < scene.object_count; ++i) {
+            const SceneObject& box = *scene.objects[i];
+            if (box.type != OBJECT_BOX) continue;
+            IntersectionReport report{};
+            const float d = box_ray(report, to_object_space(box, vec_sub(P, box.position)),
+                                    to_object_space(box, L), box);
+            const bool expected = d < tl && d >= 0.0f;
+            const int slot = scene.box_table.slot_of_object[i];
+            EXPECT_EQ(bool(lanes[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u), expected);
+            EXPECT_EQ(bool(portable[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u), expected);
+            blocked += expected;
+        }
+    }
+    EXPECT_GT(blocked, 100);   // the rays do meet boxes
 }
 
 }  // namespace

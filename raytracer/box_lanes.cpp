@@ -1,0 +1,202 @@
+// One ray against the boxes of the box table, lane by lane. The slab steps are
+// written once over a lane type: a plain float (one box per step) or four
+// SSE2 floats. Per lane they are the one-box tests of shape_tests.h: the
+// selections "a < b ? a : b" and "a > b ? a : b" are exactly what minps and
+// maxps compute (the second operand on equality and on a NaN), so every
+// distance and miss comes out as the one-box test gives it. A lane whose box
+// has missed at one axis goes on through the later axes (see LaneSlabs).
+#include "raytracer/box_table.h"
+
+namespace {
+
+// Scalar lanes: the portable path.
+struct ScalarLanes {
+    static constexpr int WIDTH = 1;
+    using F = float;
+    using M = bool;
+    static F load(const float* p) { return *p; }
+    static F splat(float x) { return x; }
+    static F add(F a, F b) { return a + b; }
+    static F sub(F a, F b) { return a - b; }
+    static F mul(F a, F b) { return a * b; }
+    static F neg(F a) { return -a; }
+    static F min_of(F a, F b) { return a < b ? a : b; }
+    static F max_of(F a, F b) { return a > b ? a : b; }
+    static M lt(F a, F b) { return a < b; }
+    static M gt(F a, F b) { return a > b; }
+    static M ge(F a, F b) { return a >= b; }
+    static M either(M a, M b) { return a || b; }
+    static M none() { return false; }
+    static F select(M m, F a, F b) { return m ? a : b; }
+    static void store(F v, float* out) { *out = v; }
+    static uint32_t bits(M m) { return m ? 1u : 0u; }
+};
+
+// The slab interval of every lane, as Slabs in shape_tests.h. The near end
+// only grows and the far end only shrinks, so an interval that has become
+// empty or fallen behind the origin at some axis still is after the last: the
+// miss is read once at the end.
+template <class V>
+struct LaneSlabs {
+    typename V::F near = V::splat(-SLAB_LIMIT);
+    typename V::F far = V::splat(SLAB_LIMIT);
+
+    void clip(typename V::F t1, typename V::F t2) {
+        near = V::max_of(V::min_of(t2, t1), near);   // axis near: t1 > t2 ? t2 : t1
+        far = V::min_of(V::max_of(t1, t2), far);     // axis far: t1 > t2 ? t1 : t2
+    }
+    typename V::M miss() const {
+        return V::either(V::lt(far, near), V::lt(far, V::splat(0.0f)));
+    }
+    // The entry when it lies ahead, else the exit (Slabs::distance).
+    typename V::F distance() const { return V::select(V::gt(near, V::splat(0.0f)), near, far); }
+};
+
+template <class V>
+void camera_runs(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
+    for (int run = 0; run < table.run_count; ++run) {
+        const BoxRun& r = table.runs[run];
+        const float* reciprocal = ray.reciprocals[r.group].r;
+        const typename V::F rx = V::splat(reciprocal[0]);
+        const typename V::F ry = V::splat(reciprocal[1]);
+        const typename V::F rz = V::splat(reciprocal[2]);
+        for (int slot = r.start; slot < r.end; slot += V::WIDTH) {
+            LaneSlabs<V> slabs;
+            slabs.clip(V::mul(rx, V::load(table.slab_offsets[0] + slot)),
+                       V::mul(rx, V::load(table.slab_offsets[1] + slot)));
+            slabs.clip(V::mul(ry, V::load(table.slab_offsets[2] + slot)),
+                       V::mul(ry, V::load(table.slab_offsets[3] + slot)));
+            slabs.clip(V::mul(rz, V::load(table.slab_offsets[4] + slot)),
+                       V::mul(rz, V::load(table.slab_offsets[5] + slot)));
+            V::store(V::select(slabs.miss(), V::splat(NO_HIT), slabs.distance()),
+                     slot_distance + slot);
+        }
+    }
+}
+
+// The object-space origin of the shadow ray in every lane: rotate_into_object
+// of P - position, or the plain difference for the identity rotation
+// (origin_in_object).
+template <class V>
+void lane_origins(const BoxTable& table, const RotationGroups& groups, int group, int slot,
+                  Vector3 P, typename V::F o[3]) {
+    const typename V::F vx = V::sub(V::splat(P.x), V::load(table.position[0] + slot));
+    const typename V::F vy = V::sub(V::splat(P.y), V::load(table.position[1] + slot));
+    const typename V::F vz = V::sub(V::splat(P.z), V::load(table.position[2] + slot));
+    if (groups.identity[group]) {
+        o[0] = vx;
+        o[1] = vy;
+        o[2] = vz;
+        return;
+    }
+    const float* s = groups.sin_angles[group];
+    const float* c = groups.cos_angles[group];
+    const typename V::F y1 = V::add(V::mul(V::splat(-c[0]), vy), V::mul(V::splat(s[0]), vz));
+    const typename V::F z1 = V::sub(V::mul(V::splat(-s[0]), vy), V::mul(V::splat(c[0]), vz));
+    const typename V::F x2 = V::sub(V::mul(V::splat(-c[1]), vx), V::mul(V::splat(s[1]), z1));
+    o[2] = V::sub(V::mul(V::splat(s[1]), vx), V::mul(V::splat(c[1]), z1));
+    o[0] = V::add(V::mul(V::splat(-c[2]), x2), V::mul(V::splat(s[2]), y1));
+    o[1] = V::sub(V::mul(V::splat(-s[2]), x2), V::mul(V::splat(c[2]), y1));
+}
+
+template <class V>
+void shadow_runs(const BoxTable& table, const RotationGroups& groups, const GroupDirections& ray,
+                 Vector3 P, float tl, uint8_t* blocking) {
+    const typename V::F zero = V::splat(0.0f);
+    const typename V::F limit = V::splat(tl);
+    for (int run = 0; run < table.run_count; ++run) {
+        const BoxRun& r = table.runs[run];
+        const Vector3 D = ray.direction[r.group];
+        const float d[3] = {D.x, D.y, D.z};
+        const float* reciprocal = ray.reciprocals[r.group].r;
+        for (int slot = r.start; slot < r.end; slot += V::WIDTH) {
+            typename V::F o[3];
+            lane_origins<V>(table, groups, r.group, slot, P, o);
+            LaneSlabs<V> slabs;
+            typename V::M outside = V::none();
+            for (int k = 0; k < 3; ++k) {
+                const typename V::F h = V::load(table.half_size[k] + slot);
+                if (std::fabs(d[k]) <= PARALLEL_EPSILON) {
+                    // Parallel to the slab: a miss outside it, else the axis is skipped.
+                    outside =
+                        V::either(outside, V::either(V::lt(o[k], V::neg(h)), V::gt(o[k], h)));
+                    continue;
+                }
+                const typename V::F rk = V::splat(reciprocal[k]);
+                slabs.clip(V::mul(V::sub(h, o[k]), rk), V::mul(V::sub(V::neg(o[k]), h), rk));
+            }
+            // Blocking: no miss and 0 <= t < tl (never when tl is not a number).
+            const typename V::F t = slabs.distance();
+            const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
+                                  V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
+            uint8_t& chunk = blocking[slot / BOX_LANES];
+            if (slot % BOX_LANES == 0) chunk = 0;
+            chunk = uint8_t(chunk | (bits << (slot % BOX_LANES)));
+        }
+    }
+}
+
+}  // namespace
+
+void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
+                               float* slot_distance) {
+    camera_runs<ScalarLanes>(table, ray, slot_distance);
+}
+
+void box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
+                               const GroupDirections& ray, Vector3 P, float tl,
+                               uint8_t* blocking) {
+    shadow_runs<ScalarLanes>(table, groups, ray, P, tl, blocking);
+}
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+
+// Four boxes per step.
+struct SseLanes {
+    static constexpr int WIDTH = 4;
+    using F = __m128;
+    using M = __m128;
+    static F load(const float* p) { return _mm_loadu_ps(p); }
+    static F splat(float x) { return _mm_set1_ps(x); }
+    static F add(F a, F b) { return _mm_add_ps(a, b); }
+    static F sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F neg(F a) { return _mm_xor_ps(a, _mm_set1_ps(-0.0f)); }
+    static F min_of(F a, F b) { return _mm_min_ps(a, b); }
+    static F max_of(F a, F b) { return _mm_max_ps(a, b); }
+    static M lt(F a, F b) { return _mm_cmplt_ps(a, b); }
+    static M gt(F a, F b) { return _mm_cmpgt_ps(a, b); }
+    static M ge(F a, F b) { return _mm_cmpge_ps(a, b); }
+    static M either(M a, M b) { return _mm_or_ps(a, b); }
+    static M none() { return _mm_setzero_ps(); }
+    static F select(M m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+    static void store(F v, float* out) { _mm_storeu_ps(out, v); }
+    static uint32_t bits(M m) { return uint32_t(_mm_movemask_ps(m)); }
+};
+
+}  // namespace
+
+void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
+    camera_runs<SseLanes>(table, ray, slot_distance);
+}
+
+void box_table_shadow(const BoxTable& table, const RotationGroups& groups,
+                      const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
+    shadow_runs<SseLanes>(table, groups, ray, P, tl, blocking);
+}
+
+#else
+
+void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
+    box_table_camera_portable(table, ray, slot_distance);
+}
+
+void box_table_shadow(const BoxTable& table, const RotationGroups& groups,
+                      const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
+    box_table_shadow_portable(table, groups, ray, P, tl, blocking);
+}
+
+#endif

@@ -1,0 +1,42 @@
+// Per-frame records of the tracer, part of every Scene: filled by
+// prepare_frame from the objects and read by trace_sample only. Included by
+// raytracer.h after MAX_SCENE_OBJECTS.
+#pragma once
+
+#include <cstdint>
+
+// Objects whose sines and cosines agree bit for bit carry a vector into the
+// same object-space vector, so the tracer turns each ray direction once per
+// such group.
+constexpr int MAX_ROTATION_GROUPS = 2 * MAX_SCENE_OBJECTS;   // objects and sub-objects
+struct RotationGroups {
+    uint8_t count;
+    uint8_t of_object[MAX_SCENE_OBJECTS];
+    uint8_t of_sub_object[MAX_SCENE_OBJECTS];   // composites only
+    float sin_angles[MAX_ROTATION_GROUPS][3];
+    float cos_angles[MAX_ROTATION_GROUPS][3];
+    uint8_t identity[MAX_ROTATION_GROUPS];      // sines 0 and cosines 1 (rotation_groups.h)
+    uint8_t has_box[MAX_ROTATION_GROUPS];       // some object of the group is a box
+};
+
+// The boxes of a scene as columns, group by group, so that one ray is tested
+// against several boxes at once. Each group's run of slots starts at a
+// multiple of BOX_LANES and is padded to one; a padding slot's object is
+// NO_BOX_OBJECT and its values are 0.
+constexpr int BOX_LANES = 4;
+constexpr int BOX_TABLE_SLOTS = MAX_SCENE_OBJECTS * BOX_LANES;   // every box alone in its group
+constexpr uint8_t NO_BOX_OBJECT = 0xFF;
+struct BoxRun {
+    uint8_t group;
+    uint16_t start;                      // first slot
+    uint16_t end;                        // one past the last slot, a multiple of BOX_LANES
+};
+struct BoxTable {
+    uint8_t run_count;
+    BoxRun runs[MAX_SCENE_OBJECTS];
+    uint8_t object[BOX_TABLE_SLOTS];     // object index of each slot
+    uint8_t slot_of_object[MAX_SCENE_OBJECTS];   // boxes only
+    float slab_offsets[6][BOX_TABLE_SLOTS];   // camera_slab_offsets
+    float half_size[3][BOX_TABLE_SLOTS];      // x, y, z
+    float position[3][BOX_TABLE_SLOTS];       // x, y, z
+};
