@@ -77,13 +77,13 @@ void camera_runs(const BoxTable& table, const GroupDirections& ray, float* slot_
 // The object-space origin of the shadow ray in every lane: rotate_into_object
 // of P - position, or the plain difference for the identity rotation
 // (origin_in_object).
-template <class V>
+template <class V, bool IDENTITY>
 void lane_origins(const BoxTable& table, const RotationGroups& groups, int group, int slot,
                   Vector3 P, typename V::F o[3]) {
     const typename V::F vx = V::sub(V::splat(P.x), V::load(table.position[0] + slot));
     const typename V::F vy = V::sub(V::splat(P.y), V::load(table.position[1] + slot));
     const typename V::F vz = V::sub(V::splat(P.z), V::load(table.position[2] + slot));
-    if (groups.identity[group]) {
+    if (IDENTITY) {
         o[0] = vx;
         o[1] = vy;
         o[2] = vz;
@@ -99,40 +99,64 @@ void lane_origins(const BoxTable& table, const RotationGroups& groups, int group
     o[1] = V::sub(V::mul(V::splat(-s[2]), x2), V::mul(V::splat(c[2]), y1));
 }
 
+// One axis of box_ray in every lane. An axis the ray runs parallel to (only
+// looked at when PARALLEL says the run has one) is a miss outside the slab and
+// is otherwise skipped.
+template <class V, bool PARALLEL>
+void shadow_axis(typename V::F o, typename V::F h, typename V::F reciprocal, bool parallel,
+                 LaneSlabs<V>& slabs, typename V::M& outside) {
+    if (PARALLEL && parallel) {
+        outside = V::either(outside, V::either(V::lt(o, V::neg(h)), V::gt(o, h)));
+        return;
+    }
+    slabs.clip(V::mul(V::sub(h, o), reciprocal), V::mul(V::sub(V::neg(o), h), reciprocal));
+}
+
+template <class V, bool IDENTITY, bool PARALLEL>
+void shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRun& run,
+                const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
+    const Vector3 D = ray.direction[run.group];
+    const bool parallel[3] = {std::fabs(D.x) <= PARALLEL_EPSILON,
+                              std::fabs(D.y) <= PARALLEL_EPSILON,
+                              std::fabs(D.z) <= PARALLEL_EPSILON};
+    const float* reciprocal = ray.reciprocals[run.group].r;
+    const typename V::F r[3] = {V::splat(reciprocal[0]), V::splat(reciprocal[1]),
+                                V::splat(reciprocal[2])};
+    const typename V::F zero = V::splat(0.0f);
+    const typename V::F limit = V::splat(tl);
+    for (int slot = run.start; slot < run.end; slot += V::WIDTH) {
+        typename V::F o[3];
+        lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
+        LaneSlabs<V> slabs;
+        typename V::M outside = V::none();
+        for (int k = 0; k < 3; ++k)
+            shadow_axis<V, PARALLEL>(o[k], V::load(table.half_size[k] + slot), r[k], parallel[k],
+                                     slabs, outside);
+        // Blocking: no miss and 0 <= t < tl (never when tl is not a number).
+        const typename V::F t = slabs.distance();
+        const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
+                              V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
+        uint8_t& chunk = blocking[slot / BOX_LANES];
+        if (slot % BOX_LANES == 0) chunk = 0;
+        chunk = uint8_t(chunk | (bits << (slot % BOX_LANES)));
+    }
+}
+
 template <class V>
 void shadow_runs(const BoxTable& table, const RotationGroups& groups, const GroupDirections& ray,
                  Vector3 P, float tl, uint8_t* blocking) {
-    const typename V::F zero = V::splat(0.0f);
-    const typename V::F limit = V::splat(tl);
-    for (int run = 0; run < table.run_count; ++run) {
-        const BoxRun& r = table.runs[run];
-        const Vector3 D = ray.direction[r.group];
-        const float d[3] = {D.x, D.y, D.z};
-        const float* reciprocal = ray.reciprocals[r.group].r;
-        for (int slot = r.start; slot < r.end; slot += V::WIDTH) {
-            typename V::F o[3];
-            lane_origins<V>(table, groups, r.group, slot, P, o);
-            LaneSlabs<V> slabs;
-            typename V::M outside = V::none();
-            for (int k = 0; k < 3; ++k) {
-                const typename V::F h = V::load(table.half_size[k] + slot);
-                if (std::fabs(d[k]) <= PARALLEL_EPSILON) {
-                    // Parallel to the slab: a miss outside it, else the axis is skipped.
-                    outside =
-                        V::either(outside, V::either(V::lt(o[k], V::neg(h)), V::gt(o[k], h)));
-                    continue;
-                }
-                const typename V::F rk = V::splat(reciprocal[k]);
-                slabs.clip(V::mul(V::sub(h, o[k]), rk), V::mul(V::sub(V::neg(o[k]), h), rk));
-            }
-            // Blocking: no miss and 0 <= t < tl (never when tl is not a number).
-            const typename V::F t = slabs.distance();
-            const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
-                                  V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
-            uint8_t& chunk = blocking[slot / BOX_LANES];
-            if (slot % BOX_LANES == 0) chunk = 0;
-            chunk = uint8_t(chunk | (bits << (slot % BOX_LANES)));
-        }
+    for (int i = 0; i < table.run_count; ++i) {
+        const BoxRun& run = table.runs[i];
+        const Vector3 D = ray.direction[run.group];
+        const bool parallel = std::fabs(D.x) <= PARALLEL_EPSILON ||
+                              std::fabs(D.y) <= PARALLEL_EPSILON ||
+                              std::fabs(D.z) <= PARALLEL_EPSILON;
+        if (groups.identity[run.group] && !parallel)
+            shadow_run<V, true, false>(table, groups, run, ray, P, tl, blocking);
+        else if (groups.identity[run.group])
+            shadow_run<V, true, true>(table, groups, run, ray, P, tl, blocking);
+        else
+            shadow_run<V, false, true>(table, groups, run, ray, P, tl, blocking);
     }
 }
 
