@@ -219,6 +219,12 @@ void handle(Dialog& d, const SDL_Event& e) {
             finish(d, DIALOG_DIE);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             d.dirty = true;
+        // Asking for the focus right after creation fails while the window is
+        // not mapped yet (X refuses it, and without a window manager nobody
+        // else gives it): ask again once it shows.
+        if (e.window.event == SDL_WINDOWEVENT_SHOWN && !d.view.list_open &&
+            e.window.windowID == SDL_GetWindowID(d.window))
+            SDL_SetWindowInputFocus(d.window);
         break;
     case SDL_KEYDOWN:
         on_key(d, e.key);

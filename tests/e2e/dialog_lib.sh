@@ -33,9 +33,10 @@ fail() {
 
 shot() { xwd -root -display "$DISPLAY" | convert xwd:- "$out/$1"; }
 
-# wait_focus WINDOW WHAT: WINDOW has the keyboard within 5 s.
+# wait_focus WINDOW WHAT: WINDOW has the keyboard within 15 s (a bound against a
+# hang on a loaded machine, not a speed check).
 wait_focus() {
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
         sleep 0.1
     done
