@@ -92,13 +92,18 @@ void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
     render_scene(tracer, s.work, *s.scenes[5], int32_t(now.t));
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     add_frame(s.screen, s.work);
+    // Until the first page is drawn the scratch page is black, and fading black
+    // leaves it black: those fades are skipped.
+    bool drawn = false;
     for (int k = 4; k >= 0; --k) {
         const double angle = sec * (0.5 + 0.125 * k);
         double zoom = 3.0 + 2.0 * k - q;
         if (!(zoom > 0.0)) zoom = 0.0;
-        rotate_add(s.greeting_scratch, s.greeting_pages[k], float(angle), float(zoom));
+        const float page_zoom = float(zoom);
+        rotate_add(s.greeting_scratch, s.greeting_pages[k], float(angle), page_zoom);
+        drawn = drawn || (page_zoom > 0.0f && page_zoom < 5.0f);
         const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
-        fade_page(s.greeting_scratch, fade * 0x010101u);
+        if (drawn) fade_page(s.greeting_scratch, fade * 0x010101u);
     }
     add_page_window(s.screen, s.greeting_scratch);
 }
