@@ -113,8 +113,8 @@ void shadow_axis(typename V::F o, typename V::F h, typename V::F reciprocal, boo
 }
 
 template <class V, bool IDENTITY, bool PARALLEL>
-void shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRun& run,
-                const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
+uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRun& run,
+                    const GroupDirections& ray, Vector3 P, float tl) {
     const Vector3 D = ray.direction[run.group];
     const bool parallel[3] = {std::fabs(D.x) <= PARALLEL_EPSILON,
                               std::fabs(D.y) <= PARALLEL_EPSILON,
@@ -124,6 +124,7 @@ void shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRu
                                 V::splat(reciprocal[2])};
     const typename V::F zero = V::splat(0.0f);
     const typename V::F limit = V::splat(tl);
+    uint64_t blocked = 0;
     for (int slot = run.start; slot < run.end; slot += V::WIDTH) {
         typename V::F o[3];
         lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
@@ -134,17 +135,22 @@ void shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRu
                                      slabs, outside);
         // Blocking: no miss and 0 <= t < tl (never when tl is not a number).
         const typename V::F t = slabs.distance();
-        const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
-                              V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
-        uint8_t& chunk = blocking[slot / BOX_LANES];
-        if (slot % BOX_LANES == 0) chunk = 0;
-        chunk = uint8_t(chunk | (bits << (slot % BOX_LANES)));
+        uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) & V::bits(V::ge(t, zero)) &
+                        V::bits(V::lt(t, limit)) & ((1u << V::WIDTH) - 1u);
+        // Usually no lane blocks. A padding lane (a point box at the origin)
+        // can, for a ray through the origin; it names no object.
+        for (int lane = 0; bits != 0; ++lane, bits >>= 1) {
+            const uint8_t object = table.object[slot + lane];
+            if ((bits & 1u) && object != NO_BOX_OBJECT) blocked |= uint64_t(1) << object;
+        }
     }
+    return blocked;
 }
 
 template <class V>
-void shadow_runs(const BoxTable& table, const RotationGroups& groups, const GroupDirections& ray,
-                 Vector3 P, float tl, uint8_t* blocking) {
+uint64_t shadow_runs(const BoxTable& table, const RotationGroups& groups,
+                     const GroupDirections& ray, Vector3 P, float tl) {
+    uint64_t blocked = 0;
     for (int i = 0; i < table.run_count; ++i) {
         const BoxRun& run = table.runs[i];
         const Vector3 D = ray.direction[run.group];
@@ -152,12 +158,13 @@ void shadow_runs(const BoxTable& table, const RotationGroups& groups, const Grou
                               std::fabs(D.y) <= PARALLEL_EPSILON ||
                               std::fabs(D.z) <= PARALLEL_EPSILON;
         if (groups.identity[run.group] && !parallel)
-            shadow_run<V, true, false>(table, groups, run, ray, P, tl, blocking);
+            blocked |= shadow_run<V, true, false>(table, groups, run, ray, P, tl);
         else if (groups.identity[run.group])
-            shadow_run<V, true, true>(table, groups, run, ray, P, tl, blocking);
+            blocked |= shadow_run<V, true, true>(table, groups, run, ray, P, tl);
         else
-            shadow_run<V, false, true>(table, groups, run, ray, P, tl, blocking);
+            blocked |= shadow_run<V, false, true>(table, groups, run, ray, P, tl);
     }
+    return blocked;
 }
 
 }  // namespace
@@ -167,10 +174,9 @@ void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray
     camera_runs<ScalarLanes>(table, ray, slot_distance);
 }
 
-void box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
-                               const GroupDirections& ray, Vector3 P, float tl,
-                               uint8_t* blocking) {
-    shadow_runs<ScalarLanes>(table, groups, ray, P, tl, blocking);
+uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
+                                   const GroupDirections& ray, Vector3 P, float tl) {
+    return shadow_runs<ScalarLanes>(table, groups, ray, P, tl);
 }
 
 #if defined(__SSE2__)
@@ -207,9 +213,9 @@ void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* 
     camera_runs<SseLanes>(table, ray, slot_distance);
 }
 
-void box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                      const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
-    shadow_runs<SseLanes>(table, groups, ray, P, tl, blocking);
+uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
+                          const GroupDirections& ray, Vector3 P, float tl) {
+    return shadow_runs<SseLanes>(table, groups, ray, P, tl);
 }
 
 #else
@@ -218,9 +224,9 @@ void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* 
     box_table_camera_portable(table, ray, slot_distance);
 }
 
-void box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                      const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking) {
-    box_table_shadow_portable(table, groups, ray, P, tl, blocking);
+uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
+                          const GroupDirections& ray, Vector3 P, float tl) {
+    return box_table_shadow_portable(table, groups, ray, P, tl);
 }
 
 #endif

@@ -31,6 +31,16 @@ void fill_box_table(Scene& scene) {
     BoxTable& table = scene.box_table;
     const RotationGroups& groups = scene.rotation_groups;
     table.run_count = 0;
+    table.box_casters = 0;
+    table.other_casters = 0;
+    for (int i = 0; i < scene.object_count; ++i) {
+        const SceneObject& object = *scene.objects[i];
+        if (!object.casts_shadow) continue;
+        if (object.type == OBJECT_BOX)
+            table.box_casters |= uint64_t(1) << i;
+        else
+            table.other_casters = 1;
+    }
     int slot = 0;
     for (int g = 0; g < groups.count; ++g) {
         if (!groups.has_box[g]) continue;

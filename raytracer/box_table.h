@@ -18,16 +18,15 @@ void fill_box_table(Scene& scene);
 // direction with reciprocals. The face axis is left to the one-box test of the
 // box that needs it.
 void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance);
-// Shadow rays from world point P: for every box whose box_ray distance t has
-// 0 <= t < tl, bit (slot % BOX_LANES) of blocking[slot / BOX_LANES] is set.
-// `ray` holds the shadow direction with reciprocals.
-void box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                      const GroupDirections& ray, Vector3 P, float tl, uint8_t* blocking);
+// Shadow rays from world point P: bit i is set for every box i whose box_ray
+// distance t has 0 <= t < tl. `ray` holds the shadow direction with
+// reciprocals.
+uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
+                          const GroupDirections& ray, Vector3 P, float tl);
 
 // The same one lane at a time (the stand-in where SSE2 is missing), for the
 // tests that the two agree.
 void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
                                float* slot_distance);
-void box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
-                               const GroupDirections& ray, Vector3 P, float tl,
-                               uint8_t* blocking);
+uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
+                                   const GroupDirections& ray, Vector3 P, float tl);

@@ -36,6 +36,8 @@ struct BoxTable {
     BoxRun runs[MAX_SCENE_OBJECTS];
     uint8_t object[BOX_TABLE_SLOTS];     // object index of each slot
     uint8_t slot_of_object[MAX_SCENE_OBJECTS];   // boxes only
+    uint64_t box_casters;                // bit i: object i is a box with casts_shadow
+    uint8_t other_casters;               // some object that is not a box casts shadows
     float slab_offsets[6][BOX_TABLE_SLOTS];   // camera_slab_offsets
     float half_size[3][BOX_TABLE_SLOTS];      // x, y, z
     float position[3][BOX_TABLE_SLOTS];       // x, y, z

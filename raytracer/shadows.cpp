@@ -46,6 +46,14 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
     }
 }
 
+// The index of the lowest set bit, -1 for none.
+int32_t lowest_bit(uint64_t bits) {
+    if (bits == 0) return -1;
+    int32_t i = 0;
+    while (!(bits >> i & 1u)) ++i;
+    return i;
+}
+
 // The first shadow-casting object in index order, other than the hit object,
 // met at a distance in [0, tl); -1 when there is none. A tl that is not a
 // number (point and light at the same z) lets nothing block.
@@ -56,16 +64,19 @@ int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L,
     // Every box at once; the tests are pure, so testing boxes past the first
     // blocker changes nothing.
     const BoxTable& boxes = scene.box_table;
-    uint8_t blocking[BOX_TABLE_SLOTS / BOX_LANES];
-    if (boxes.run_count != 0) box_table_shadow(boxes, scene.rotation_groups, ray, P, tl, blocking);
+    const uint64_t blocking_boxes =
+        boxes.run_count != 0 ? box_table_shadow(boxes, scene.rotation_groups, ray, P, tl) &
+                                   boxes.box_casters & ~(uint64_t(1) << hit.object_index)
+                             : 0;
+    // With boxes alone casting shadows the first blocker is the lowest bit.
+    if (!boxes.other_casters) return lowest_bit(blocking_boxes);
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
-        if (!object.casts_shadow || i == hit.object_index) continue;
         if (object.type == OBJECT_BOX) {
-            const int slot = boxes.slot_of_object[i];
-            if (blocking[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u) return i;
+            if (blocking_boxes >> i & 1u) return i;
             continue;
         }
+        if (!object.casts_shadow || i == hit.object_index) continue;
         const float t = shadow_distance(context, scene, i, ray, P, L);
         if (t < tl && t >= 0.0f) return i;
     }

@@ -143,15 +143,25 @@ TEST_F(BoxTableTest, ShadowLanesBlockWhereTheOneBoxTestsDo) {
     std::uniform_real_distribution<float> coordinate(-70.0f, 70.0f), reach(0.0f, 200.0f);
     const std::vector<Vector3> ds = directions();
     int blocked = 0;
+    uint64_t boxes = 0;
+    for (int i = 0; i < scene.object_count; ++i)
+        if (scene.objects[i]->type == OBJECT_BOX) boxes |= uint64_t(1) << i;
     for (size_t n = 0; n < ds.size(); ++n) {
-        const Vector3 L = ds[n];
-        const Vector3 P = {coordinate(random), coordinate(random), coordinate(random)};
-        const float tl = n % 13 == 0 ? NAN : (n % 17 == 0 ? -5.0f : reach(random));
+        Vector3 L = ds[n];
+        Vector3 P = {coordinate(random), coordinate(random), coordinate(random)};
+        float tl = n % 13 == 0 ? NAN : (n % 17 == 0 ? -5.0f : reach(random));
+        if (n == 0) {
+            // Through the origin, where padding lanes hold a point-sized box.
+            P = {0, 0, -50};
+            L = {0, 0, 1};
+            tl = 100;
+        }
         GroupDirections ray;
         carry_into_groups(groups, L, ray);
-        uint8_t lanes[BOX_TABLE_SLOTS / BOX_LANES], portable[BOX_TABLE_SLOTS / BOX_LANES];
-        box_table_shadow(scene.box_table, groups, ray, P, tl, lanes);
-        box_table_shadow_portable(scene.box_table, groups, ray, P, tl, portable);
+        const uint64_t lanes = box_table_shadow(scene.box_table, groups, ray, P, tl);
+        const uint64_t portable = box_table_shadow_portable(scene.box_table, groups, ray, P, tl);
+        EXPECT_EQ(lanes & ~boxes, 0u);
+        EXPECT_EQ(portable & ~boxes, 0u);
         for (int i = 0; i < scene.object_count; ++i) {
             const SceneObject& box = *scene.objects[i];
             if (box.type != OBJECT_BOX) continue;
@@ -159,9 +169,8 @@ TEST_F(BoxTableTest, ShadowLanesBlockWhereTheOneBoxTestsDo) {
             const float d = box_ray(report, to_object_space(box, vec_sub(P, box.position)),
                                     to_object_space(box, L), box);
             const bool expected = d < tl && d >= 0.0f;
-            const int slot = scene.box_table.slot_of_object[i];
-            EXPECT_EQ(bool(lanes[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u), expected);
-            EXPECT_EQ(bool(portable[slot / BOX_LANES] >> (slot % BOX_LANES) & 1u), expected);
+            EXPECT_EQ(bool(lanes >> i & 1u), expected) << "box " << i;
+            EXPECT_EQ(bool(portable >> i & 1u), expected) << "box " << i;
             blocked += expected;
         }
     }
