@@ -39,8 +39,9 @@ void fill_box_table(Scene& scene) {
         if (object.type == OBJECT_BOX)
             table.box_casters |= uint64_t(1) << i;
         else
-            table.other_casters = 1;
+            table.other_casters |= uint64_t(1) << i;
     }
+    for (int i = 0; i < scene.object_count; ++i) table.slot_of_object[i] = NO_BOX_SLOT;
     int slot = 0;
     for (int g = 0; g < groups.count; ++g) {
         if (!groups.has_box[g]) continue;

@@ -26,6 +26,7 @@ struct RotationGroups {
 constexpr int BOX_LANES = 4;
 constexpr int BOX_TABLE_SLOTS = MAX_SCENE_OBJECTS * BOX_LANES;   // every box alone in its group
 constexpr uint8_t NO_BOX_OBJECT = 0xFF;
+constexpr uint8_t NO_BOX_SLOT = 0xFF;   // BOX_TABLE_SLOTS is 256: slot 255 is padding at most
 struct BoxRun {
     uint8_t group;
     uint16_t start;                      // first slot
@@ -35,9 +36,9 @@ struct BoxTable {
     uint8_t run_count;
     BoxRun runs[MAX_SCENE_OBJECTS];
     uint8_t object[BOX_TABLE_SLOTS];     // object index of each slot
-    uint8_t slot_of_object[MAX_SCENE_OBJECTS];   // boxes only
+    uint8_t slot_of_object[MAX_SCENE_OBJECTS];   // NO_BOX_SLOT for objects that are no box
     uint64_t box_casters;                // bit i: object i is a box with casts_shadow
-    uint8_t other_casters;               // some object that is not a box casts shadows
+    uint64_t other_casters;              // bit i: object i casts shadows and is no box
     float slab_offsets[6][BOX_TABLE_SLOTS];   // camera_slab_offsets
     float half_size[3][BOX_TABLE_SLOTS];      // x, y, z
     float position[3][BOX_TABLE_SLOTS];       // x, y, z

@@ -64,13 +64,19 @@ bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRe
     CompositeReport composite = save_composite(context.report);
     Vector3 composite_origin = {0, 0, 0}, composite_direction = {0, 0, 0};
     for (int i = 0; i < scene.object_count; ++i) {
-        const SceneObject& object = *scene.objects[i];
-        const int g = groups.of_object[i];
+        const uint8_t slot = boxes.slot_of_object[i];
         float t;
         Vector3 origin, direction;
-        if (object.type == OBJECT_BOX) {
-            t = box_distance[boxes.slot_of_object[i]];
-        } else if (object.type == OBJECT_COMPOSITE) {
+        if (slot != NO_BOX_SLOT) {
+            t = box_distance[slot];
+            if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
+            nearest = t;
+            winner = last_box = i;
+            continue;
+        }
+        const SceneObject& object = *scene.objects[i];
+        const int g = groups.of_object[i];
+        if (object.type == OBJECT_COMPOSITE) {
             // The camera in both parts' spaces is per frame; the directions
             // are those of the two parts' groups.
             const CompositeRay parts = {object.camera_local, ray.direction[g],
@@ -83,7 +89,6 @@ bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRe
         if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
         nearest = t;
         winner = i;
-        if (object.type == OBJECT_BOX) last_box = i;
         if (object.type == OBJECT_COMPOSITE) {
             composite = save_composite(context.report);
             composite_origin = origin;

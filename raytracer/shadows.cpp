@@ -49,9 +49,13 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
 // The index of the lowest set bit, -1 for none.
 int32_t lowest_bit(uint64_t bits) {
     if (bits == 0) return -1;
+#if defined(__GNUC__)
+    return __builtin_ctzll(bits);
+#else
     int32_t i = 0;
     while (!(bits >> i & 1u)) ++i;
     return i;
+#endif
 }
 
 // The first shadow-casting object in index order, other than the hit object,
@@ -68,19 +72,16 @@ int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L,
         boxes.run_count != 0 ? box_table_shadow(boxes, scene.rotation_groups, ray, P, tl) &
                                    boxes.box_casters & ~(uint64_t(1) << hit.object_index)
                              : 0;
-    // With boxes alone casting shadows the first blocker is the lowest bit.
-    if (!boxes.other_casters) return lowest_bit(blocking_boxes);
-    for (int i = 0; i < scene.object_count; ++i) {
-        const SceneObject& object = *scene.objects[i];
-        if (object.type == OBJECT_BOX) {
-            if (blocking_boxes >> i & 1u) return i;
-            continue;
-        }
-        if (!object.casts_shadow || i == hit.object_index) continue;
+    // The first blocker in index order: the lowest blocking box unless another
+    // caster before it blocks.
+    const int32_t first_box = lowest_bit(blocking_boxes);
+    uint64_t others = boxes.other_casters & ~(uint64_t(1) << hit.object_index);
+    if (first_box >= 0) others &= (uint64_t(1) << first_box) - 1;
+    for (int32_t i = lowest_bit(others); i >= 0; others &= others - 1, i = lowest_bit(others)) {
         const float t = shadow_distance(context, scene, i, ray, P, L);
         if (t < tl && t >= 0.0f) return i;
     }
-    return -1;
+    return first_box;
 }
 
 }  // namespace
