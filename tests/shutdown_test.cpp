@@ -4,8 +4,6 @@
 // closed; so do start-ups that fail at the display or at the song.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,17 +15,6 @@
 #include "platform/offline/offline.h"
 
 namespace {
-
-// Threads of this process, from the kernel's own list.
-int thread_count() {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return -1;
-    int n = 0;
-    while (dirent* e = readdir(dir))
-        if (e->d_name[0] != '.') ++n;
-    closedir(dir);
-    return n;
-}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -92,7 +79,7 @@ void on_pump(void* user) {
     Script& s = *static_cast<Script*>(user);
     ++s.pumps;
     offline_set_time(offline_time() + s.step_ms);
-    const int threads = thread_count();
+    const int threads = offline_thread_count();
     if (threads > s.most_threads) s.most_threads = threads;
     if (offline_sound_is_open()) s.sound_open_seen = true;
     if (platform_sound_position() != 0) s.sound_played = true;
@@ -113,7 +100,7 @@ protected:
         // the program creates: one thread made and joined first lets it do so
         // before the count is taken.
         std::thread([] {}).join();
-        baseline = thread_count();
+        baseline = offline_thread_count();
         ASSERT_GT(baseline, 0);
     }
     void TearDown() override { offline_reset(); }
@@ -133,7 +120,7 @@ protected:
     }
 
     void expect_nothing_left(const char* when) {
-        EXPECT_EQ(thread_count(), baseline) << when << ": a thread outlived the show";
+        EXPECT_EQ(offline_thread_count(), baseline) << when << ": a thread outlived the show";
         EXPECT_FALSE(offline_sound_is_open()) << when << ": the sound device is still open";
         EXPECT_FALSE(offline_surface_is_open()) << when << ": the window is still open";
         EXPECT_EQ(demo.audio, nullptr) << when;

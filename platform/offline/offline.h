@@ -56,3 +56,6 @@ int32_t offline_dialog_preselected();
 // clock (whole frames of 4 bytes at the opened rate).
 void offline_fail_sound_open(bool fail);
 bool offline_sound_is_open();
+
+// Threads of this process as the system lists them, or -1 when it cannot say.
+int offline_thread_count();
