@@ -70,6 +70,21 @@ inline int32_t low_8_bits(float x) { return int32_t(round_to_u32(x) & 0xFFu); }
 // Rounded, read as unsigned 32 bits, reduced modulo 255 (255 gives 0, 256 gives 1).
 inline int32_t modulo_255(float x) { return int32_t(round_to_u32(x) % 255u); }
 
+// rotate_by_camera, inline for the renderer's loops: about x by angles[0],
+// then y, then z, with the camera's cached sines and cosines.
+inline Vector3 camera_rotation(const Camera& camera, Vector3 d) {
+    const float sa = camera.sin_angles[0], ca = camera.cos_angles[0];
+    const float sb = camera.sin_angles[1], cb = camera.cos_angles[1];
+    const float sc = camera.sin_angles[2], cc = camera.cos_angles[2];
+    const float y1 = d.y * ca - d.z * sa;
+    const float z1 = d.y * sa + d.z * ca;
+    const float x2 = d.x * cb + z1 * sb;
+    const float z2 = z1 * cb - d.x * sb;
+    const float x3 = x2 * cc - y1 * sc;
+    const float y3 = x2 * sc + y1 * cc;
+    return {x3, y3, z2};
+}
+
 // Sines and cosines of three angles.
 inline void angle_caches(const float angles[3], float sines[3], float cosines[3]) {
     for (int k = 0; k < 3; ++k) {

@@ -31,15 +31,4 @@ void init_sample_grid(SampleGrid& grid) {
     }
 }
 
-Vector3 rotate_by_camera(const Camera& camera, Vector3 d) {
-    const float sa = camera.sin_angles[0], ca = camera.cos_angles[0];
-    const float sb = camera.sin_angles[1], cb = camera.cos_angles[1];
-    const float sc = camera.sin_angles[2], cc = camera.cos_angles[2];
-    const float y1 = d.y * ca - d.z * sa;
-    const float z1 = d.y * sa + d.z * ca;
-    const float x2 = d.x * cb + z1 * sb;
-    const float z2 = z1 * cb - d.x * sb;
-    const float x3 = x2 * cc - y1 * sc;
-    const float y3 = x2 * sc + y1 * cc;
-    return {x3, y3, z2};
-}
+Vector3 rotate_by_camera(const Camera& camera, Vector3 d) { return camera_rotation(camera, d); }

@@ -4,6 +4,7 @@
 // the samples see is refined down to single pixels. The samples a refinement
 // traces live on the stack of the refining call; nothing is allocated.
 #include "common/types.h"
+#include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
 #include "raytracer/render_fill.h"
 #include "raytracer/render_lanes.h"
@@ -27,7 +28,7 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
     sample.pixel_x = x;
     sample.row_offset = row_offset;
     scene.ray_direction =
-        rotate_by_camera(*scene.camera, scene.direction_table->directions[x + row_offset]);
+        camera_rotation(*scene.camera, scene.direction_table->directions[x + row_offset]);
     trace_sample(context, scene, sample);
 }
 

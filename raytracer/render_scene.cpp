@@ -2,6 +2,7 @@
 // samples traced, then the 39x29 blocks between them. The last grid column and
 // row serve only as right and bottom corners, so pixel columns 312..319 and
 // rows 232..239 are never written.
+#include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
 
 uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int32_t time) {
@@ -15,7 +16,7 @@ uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int
     for (int i = 0; i < GRID_SAMPLES; ++i) {
         GridSample& sample = grid[i];
         scene.ray_direction =
-            rotate_by_camera(*scene.camera, directions[sample.pixel_x + sample.row_offset]);
+            camera_rotation(*scene.camera, directions[sample.pixel_x + sample.row_offset]);
         trace_sample(context, scene, sample);
     }
 
