@@ -134,14 +134,21 @@ TEST(Scaling, DoublesIdentityAndCorners) {
     EXPECT_EQ(out[767 * 1024], uint32_t(239 * 320));
 }
 
-TEST(Scaling, OddSizeFollowsTheFormula) {
+// Odd sizes, a smaller one (columns skipped) and one just past 1920 (runs of
+// six and seven), against the formula; nothing is written past the output.
+TEST(Scaling, OddSizesFollowTheFormula) {
     std::vector<uint32_t> frame = numbered_frame();
-    const uint32_t w = 333, h = 201;
-    std::vector<uint32_t> out(w * h), columns(w);
-    scale_frame(int32_t(w), int32_t(h), out.data(), frame.data(), columns.data());
-    for (uint32_t r = 0; r < h; ++r)
-        for (uint32_t c = 0; c < w; ++c)
-            ASSERT_EQ(out[r * w + c], (r * 240 / h) * 320 + c * 320 / w) << r << "," << c;
+    const uint32_t sizes[][2] = {{333, 201}, {200, 150}, {1921, 1081}, {321, 241}};
+    for (const auto& size : sizes) {
+        const uint32_t w = size[0], h = size[1];
+        std::vector<uint32_t> out(w * h + 8, 0xDEADBEEF), columns(w);
+        scale_frame(int32_t(w), int32_t(h), out.data(), frame.data(), columns.data());
+        for (uint32_t r = 0; r < h; ++r)
+            for (uint32_t c = 0; c < w; ++c)
+                ASSERT_EQ(out[r * w + c], (r * 240 / h) * 320 + c * 320 / w)
+                    << w << "x" << h << " at " << r << "," << c;
+        for (uint32_t k = w * h; k < out.size(); ++k) ASSERT_EQ(out[k], 0xDEADBEEFu) << w << "x" << h;
+    }
 }
 
 TEST(WindowEvents, CloseAndEscapeOnlyRaiseQuit) {

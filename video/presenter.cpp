@@ -91,9 +91,20 @@ struct RowScaler {
             for (uint32_t c = 0; c < width; ++c) out[c] = source[columns[c]];
             return;
         }
+        // Runs are written four pixels a store; a store may reach up to three
+        // pixels into the next run, which is written after it, but never past
+        // the row: near its end the pixels go one by one.
+        const uint32_t* const row_end = out + width;
         for (uint32_t sc = 0; sc < FRAME_WIDTH; ++sc) {
             const uint32_t pixel = source[sc];
-            for (uint32_t k = runs[sc]; k > 0; --k) *out++ = pixel;
+            const uint32_t run = runs[sc];
+            if (out + ((run + 3) & ~3u) <= row_end) {
+                const uint32_t quad[4] = {pixel, pixel, pixel, pixel};
+                for (uint32_t k = 0; k < run; k += 4) std::memcpy(out + k, quad, sizeof quad);
+                out += run;
+            } else {
+                for (uint32_t k = run; k > 0; --k) *out++ = pixel;
+            }
         }
     }
 };
