@@ -1,6 +1,7 @@
 // What the ray tracer's own files share: float vector arithmetic in a fixed
 // order of operations, the transcendental functions and integer conversions of
-// the tracer, and the per-shape intersection tests behind the dispatchers.
+// the tracer (with their exact shortcuts), the camera rotation, and the
+// per-shape intersection tests behind the dispatchers (shape_tests.h, spans).
 #pragma once
 
 #include <cmath>

@@ -279,7 +279,9 @@ struct HitPoint {
 };
 
 // Traces (ray_origin, ray_direction) of the scene into the sample; pixel_x and
-// row_offset are not touched. prepare_frame must have run for ray_origin.
+// row_offset are not touched. prepare_frame must have run for ray_origin and
+// after the last change to the objects (it takes their rotations, boxes and
+// shadow flags into per-frame tables).
 void trace_sample(TracerContext& context, Scene& scene, GridSample& sample);
 void light_direction(const SceneLight& light, HitPoint& hit_point);
 void add_diffuse(const SceneObject& object, const SceneLight& light, const HitPoint& hit_point,
