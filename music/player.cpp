@@ -112,6 +112,20 @@ void reset_for_instrument(ChannelState& ch, const Sample& s) {
     ch.update_flags |= FLAG_VOLUME | FLAG_PANNING;
 }
 
+// The volume column's slides, the same on the row and on its ticks: 6 down,
+// 7 up (volume), D left, E right (panning). False for any other kind.
+bool volume_column_slide(ChannelState& ch, int32_t kind, int32_t x) {
+    switch (kind) {
+    case 0x6: ch.volume = clamp_volume(ch.volume - x); break;
+    case 0x7: ch.volume = clamp_volume(ch.volume + x); break;
+    case 0xD: ch.panning -= x; break;
+    case 0xE: ch.panning += x; break;
+    default: return false;
+    }
+    ch.update_flags |= kind < 0x8 ? FLAG_VOLUME : FLAG_PANNING;
+    return true;
+}
+
 void volume_column_row(ChannelState& ch, uint8_t v) {
     const int32_t x = v & 0x0F;
     if (v >= 0x10 && v <= 0x50) {
@@ -119,27 +133,12 @@ void volume_column_row(ChannelState& ch, uint8_t v) {
         ch.update_flags |= FLAG_VOLUME;
         return;
     }
-    switch (v >> 4) {
-    case 0x6:
-    case 0x8:
-        ch.volume = clamp_volume(ch.volume - x);
-        ch.update_flags |= FLAG_VOLUME;
-        break;
-    case 0x7:
-    case 0x9:
-        ch.volume = clamp_volume(ch.volume + x);
-        ch.update_flags |= FLAG_VOLUME;
-        break;
+    int32_t kind = v >> 4;
+    if (kind == 0x8 || kind == 0x9) kind -= 2;   // the fine slides act on the row alone
+    if (volume_column_slide(ch, kind, x)) return;
+    switch (kind) {
     case 0xC:
         ch.panning = x * 16;
-        ch.update_flags |= FLAG_PANNING;
-        break;
-    case 0xD:
-        ch.panning -= x;
-        ch.update_flags |= FLAG_PANNING;
-        break;
-    case 0xE:
-        ch.panning += x;
         ch.update_flags |= FLAG_PANNING;
         break;
     case 0xF:
@@ -152,27 +151,9 @@ void volume_column_row(ChannelState& ch, uint8_t v) {
 }
 
 void volume_column_tick(ChannelState& ch, uint8_t v) {
-    const int32_t x = v & 0x0F;
-    switch (v >> 4) {
-    case 0x6:
-        ch.volume = clamp_volume(ch.volume - x);
-        ch.update_flags |= FLAG_VOLUME;
-        break;
-    case 0x7:
-        ch.volume = clamp_volume(ch.volume + x);
-        ch.update_flags |= FLAG_VOLUME;
-        break;
-    case 0xD:
-        ch.panning -= x;
-        ch.update_flags |= FLAG_PANNING;
-        break;
-    case 0xE:
-        ch.panning += x;
-        ch.update_flags |= FLAG_PANNING;
-        break;
-    case 0xF: porta_step(ch); break;
-    default: break;
-    }
+    const int32_t kind = v >> 4;
+    if (volume_column_slide(ch, kind, v & 0x0F)) return;
+    if (kind == 0xF) porta_step(ch);
 }
 
 // Multi-retrig volume change by code 1..15; products truncate toward zero and
