@@ -1,11 +1,13 @@
 // Pixel conversion, the converter choice and the nearest-neighbour scaling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "common/types.h"
+#include "platform/offline/offline.h"
 #include "video/video.h"
 
 namespace {
@@ -149,6 +151,44 @@ TEST(Scaling, OddSizesFollowTheFormula) {
                     << w << "x" << h << " at " << r << "," << c;
         for (uint32_t k = w * h; k < out.size(); ++k) ASSERT_EQ(out[k], 0xDEADBEEFu) << w << "x" << h;
     }
+}
+
+// The presenter scales each source row once into a cached row and streams it
+// to the output: output and surface both hold the scaled frame, at sizes with
+// runs of one to nine pixels and rows that start off the 16-byte grid.
+TEST(Scaling, PresentedFrameEqualsTheScaledOne) {
+    struct Captured {
+        std::vector<uint8_t> surface;
+        int32_t pitch = 0;
+    } captured;
+    auto sink = [](const uint8_t* memory, int32_t pitch, int32_t, int32_t height, void* user) {
+        auto& c = *static_cast<Captured*>(user);
+        c.surface.assign(memory, memory + size_t(pitch) * size_t(height));
+        c.pitch = pitch;
+    };
+    std::vector<uint32_t> frame = numbered_frame();
+    const uint32_t sizes[][2] = {{333, 201}, {200, 150}, {1920, 1080}, {1921, 1081}, {2570, 9}};
+    for (const auto& size : sizes) {
+        const uint32_t w = size[0], h = size[1];
+        offline_reset();
+        platform_select(offline_backend());
+        offline_set_surface_format(SurfaceFormat{32, 0xFF0000, 0xFF00, 0xFF}, 4);
+        offline_set_frame_sink(sink, &captured);
+        Presenter p = {};
+        ASSERT_TRUE(presenter_open(p, "scaling", int32_t(w), int32_t(h), true));
+        std::vector<uint32_t> out(w * h + 8, 0xDEADBEEF), expected(w * h), columns(w);
+        ASSERT_TRUE(present_scaled(p, out.data(), frame.data()));
+        presenter_close(p);
+        scale_frame(int32_t(w), int32_t(h), expected.data(), frame.data(), columns.data());
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << w << "x" << h;
+        for (uint32_t k = w * h; k < out.size(); ++k) ASSERT_EQ(out[k], 0xDEADBEEFu) << w << "x" << h;
+        for (uint32_t r = 0; r < h; ++r)
+            ASSERT_EQ(std::memcmp(&captured.surface[size_t(r) * size_t(captured.pitch)],
+                                  &expected[size_t(r) * w], size_t(w) * 4),
+                      0)
+                << w << "x" << h << " row " << r;
+    }
+    offline_reset();
 }
 
 TEST(WindowEvents, CloseAndEscapeOnlyRaiseQuit) {

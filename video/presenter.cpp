@@ -6,6 +6,7 @@
 
 #include "common/memory.h"
 #include "common/types.h"
+#include "video/streaming.h"
 #include "video/video.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool presenter_open(Presenter& presenter, const char* title, int32_t width, int3
     presenter.width = width;
     presenter.height = height;
     presenter.windowed = windowed;
-    presenter.columns = alloc_array<uint32_t>(size_t(width > 0 ? width : 0));
+    presenter.columns = alloc_array<uint32_t>(2 * size_t(width > 0 ? width : 0));
     SurfaceFormat format = {};
     if (!platform_surface_open(title, width, height, windowed, &format)) return false;
     presenter.converter =
@@ -50,12 +51,15 @@ namespace {
 // Source row and column come from running sums divided at every step, so each
 // output pixel maps exactly as floor(r * 240 / height), floor(c * 320 / width).
 // The column of every output pixel is the same on every row: it is worked out
-// once per frame into `columns` (width entries), and an output row whose source
-// row equals the previous one's is a copy of it.
+// once per frame into `columns` (width entries). With a `row` scratch (width
+// entries) a source row is scaled once into it, where it stays in the cache
+// for the conversion, and streamed to each output row that shows it; without
+// one, rows are scaled in place and repeated rows copied from the one above.
 struct RowScaler {
     uint32_t width, height;
     const uint32_t* frame;
     const uint32_t* columns;
+    uint32_t* row;
     uint32_t row_sum = 0;
     uint32_t previous = ~0u;
 
@@ -64,8 +68,8 @@ struct RowScaler {
     uint32_t runs[FRAME_WIDTH] = {};
     bool upscaled;
 
-    RowScaler(uint32_t w, uint32_t h, const uint32_t* f, uint32_t* map)
-        : width(w), height(h), frame(f), columns(map), upscaled(w >= FRAME_WIDTH) {
+    RowScaler(uint32_t w, uint32_t h, const uint32_t* f, uint32_t* map, uint32_t* scratch)
+        : width(w), height(h), frame(f), columns(map), row(scratch), upscaled(w >= FRAME_WIDTH) {
         uint32_t column_sum = 0;
         for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) {
             map[c] = column_sum / w;
@@ -73,33 +77,46 @@ struct RowScaler {
         }
     }
 
-    // Writes the next output row `out`, which directly follows the previous one.
-    void next(uint32_t* out) {
+    // Writes the next output row `out`, which directly follows the previous
+    // one, and returns where its pixels can be read while they are cached.
+    const uint32_t* next(uint32_t* out) {
         const uint32_t source_row = row_sum / height;
         row_sum += FRAME_HEIGHT;
-        if (source_row == previous) {
-            // 64-byte copies: plain vector moves, never a slow string move.
+        if (source_row != previous) {
+            previous = source_row;
+            scale(frame + source_row * FRAME_WIDTH, row ? row : out);
+            if (!row) return out;
+        } else if (!row) {
             const uint32_t* above = out - width;
             uint32_t c = 0;
             for (; c + 16 <= width; c += 16) std::memcpy(out + c, above + c, 64);
             for (; c < width; ++c) out[c] = above[c];
-            return;
+            return out;
         }
-        previous = source_row;
-        const uint32_t* source = frame + source_row * FRAME_WIDTH;
+        copy_streaming(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(row),
+                       size_t(width) * 4);
+        return row;
+    }
+
+    void scale(const uint32_t* source, uint32_t* out) const {
         if (!upscaled) {
             for (uint32_t c = 0; c < width; ++c) out[c] = source[columns[c]];
             return;
         }
-        // Runs are written four pixels a store; a store may reach up to three
-        // pixels into the next run, which is written after it, but never past
-        // the row: near its end the pixels go one by one.
+        // Runs are written four pixels a store, runs of up to eight (every
+        // width up to 2560) as two stores without a loop; a store may reach
+        // into the next run, which is written after it, but never past the
+        // row: near its end the pixels go one by one.
         const uint32_t* const row_end = out + width;
         for (uint32_t sc = 0; sc < FRAME_WIDTH; ++sc) {
             const uint32_t pixel = source[sc];
             const uint32_t run = runs[sc];
-            if (out + ((run + 3) & ~3u) <= row_end) {
-                const uint32_t quad[4] = {pixel, pixel, pixel, pixel};
+            const uint32_t quad[4] = {pixel, pixel, pixel, pixel};
+            if (run <= 8 && out + 8 <= row_end) {
+                std::memcpy(out, quad, sizeof quad);
+                std::memcpy(out + 4, quad, sizeof quad);
+                out += run;
+            } else if (out + ((run + 3) & ~3u) <= row_end) {
                 for (uint32_t k = 0; k < run; k += 4) std::memcpy(out + k, quad, sizeof quad);
                 out += run;
             } else {
@@ -119,6 +136,7 @@ bool update(Presenter& presenter, uint32_t* image, RowScaler* scaler) {
     auto scale_all = [&] {
         if (scaler)
             for (int32_t y = 0; y < height; ++y) scaler->next(image + size_t(y) * width);
+        finish_streaming();
     };
     platform_surface_pump(on_window_event, &presenter);
     if (!presenter.windowed && !presenter.app_active) {
@@ -133,9 +151,10 @@ bool update(Presenter& presenter, uint32_t* image, RowScaler* scaler) {
     }
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = image + size_t(y) * width;
-        if (scaler) scaler->next(row);
-        presenter.converter(row, lock.memory + ptrdiff_t(y) * lock.pitch, width);
+        const uint32_t* pixels = scaler ? scaler->next(row) : row;
+        presenter.converter(pixels, lock.memory + ptrdiff_t(y) * lock.pitch, width);
     }
+    finish_streaming();
     platform_surface_unlock();
     platform_surface_show();
     platform_sleep(0);
@@ -151,18 +170,19 @@ bool presenter_update(Presenter& presenter, const uint32_t* frame) {
 
 void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
                  uint32_t* columns) {
-    RowScaler scaler(uint32_t(width), uint32_t(height), frame, columns);
+    RowScaler scaler(uint32_t(width), uint32_t(height), frame, columns, nullptr);
     for (int32_t y = 0; y < height; ++y) scaler.next(output + size_t(y) * size_t(width));
 }
 
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame) {
-    RowScaler scaler(uint32_t(presenter.width), uint32_t(presenter.height), frame,
-                     presenter.columns);
+    const uint32_t width = uint32_t(presenter.width);
+    RowScaler scaler(width, uint32_t(presenter.height), frame, presenter.columns,
+                     presenter.columns + width);
     return update(presenter, output, &scaler);
 }
 
 void presenter_close(Presenter& presenter) {
-    release_array(presenter.columns, size_t(presenter.width > 0 ? presenter.width : 0));
+    release_array(presenter.columns, 2 * size_t(presenter.width > 0 ? presenter.width : 0));
     presenter.columns = nullptr;
     platform_surface_close();
 }

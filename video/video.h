@@ -30,7 +30,8 @@ struct Presenter {
     RowConverter converter;
     bool app_active;        // full screen only; starts false
     bool quit_requested;    // close or Escape; read and cleared by the driver
-    uint32_t* columns;      // width entries: scratch of present_scaled, obtained at open
+    uint32_t* columns;      // 2 x width entries: scratch of present_scaled (column map and
+                            // one scaled row), obtained at open
 };
 
 bool presenter_open(Presenter& presenter, const char* title, int32_t width, int32_t height,
