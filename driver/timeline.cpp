@@ -84,7 +84,9 @@ void credit(DemoState& s, TracerContext& tracer, const Times& now, int slot) {
 void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
     const double sec = double(now.t - 79000u) * MS;
     const double q = sec * QUARTER;
-    clear(s.greeting_scratch, PAGE_PIXELS);
+    // Only the scratch page's central window reaches the screen, and every
+    // step below works pixel by pixel: the steps run over that window alone.
+    clear_page_window(s.greeting_scratch);
     clear(s.screen, FRAME_PIXELS);
     Camera& camera = *s.scenes[5]->camera;
     camera.angles[2] = float(sec * ROLL_RATE);
@@ -100,10 +102,10 @@ void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
         double zoom = 3.0 + 2.0 * k - q;
         if (!(zoom > 0.0)) zoom = 0.0;
         const float page_zoom = float(zoom);
-        rotate_add(s.greeting_scratch, s.greeting_pages[k], float(angle), page_zoom);
+        rotate_add_window(s.greeting_scratch, s.greeting_pages[k], float(angle), page_zoom);
         drawn = drawn || (page_zoom > 0.0f && page_zoom < 5.0f);
         const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
-        if (drawn) fade_page(s.greeting_scratch, fade * 0x010101u);
+        if (drawn) fade_page_window(s.greeting_scratch, fade * 0x010101u);
     }
     add_page_window(s.screen, s.greeting_scratch);
 }

@@ -58,6 +58,12 @@ void rotate_add(uint32_t* destination, const uint32_t* source, float angle, floa
 void fade_page(uint32_t* page, uint32_t value);
 // destination frame += the central 320x240 window of the page.
 void add_page_window(uint32_t* destination, const uint32_t* page);
+// rotate_add, fade_page and clearing over the central 320x240 window of the destination
+// page only: those pixels come out as from the whole-page operations, the rest
+// is not touched. For pages of which only that window is ever looked at.
+void rotate_add_window(uint32_t* destination, const uint32_t* source, float angle, float zoom);
+void fade_page_window(uint32_t* page, uint32_t value);
+void clear_page_window(uint32_t* page);
 
 // ---- Text particles --------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "fx2d/channels.h"
 #include "fx2d/channels_sse2.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/page_window.h"
 #include "fx2d/portable.h"
 
 namespace {
@@ -74,16 +75,25 @@ bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
 // signed arithmetic), linear in X: the columns whose source lies on the page
 // form one span, found by division, and the columns outside it, which add
 // nothing, are never visited. Each span is handed to add_row(out, source,
-// first, end, u, v, dc, ds) with the coordinates of its first column.
+// first, end, u, v, dc, ds) with the coordinates of its first column. Only the
+// destination rectangle `area` is visited: every pixel's sum depends on its
+// own position alone, so the pixels inside come out as for the whole page.
+struct Area {
+    int32_t left, top, right, bottom;   // columns left..right-1, rows top..bottom-1
+};
+constexpr Area WHOLE_PAGE = {0, 0, PAGE_SIZE, PAGE_SIZE};
+constexpr Area CENTRAL_WINDOW = {PAGE_WINDOW_LEFT, PAGE_WINDOW_TOP, PAGE_WINDOW_LEFT + FRAME_WIDTH,
+                                 PAGE_WINDOW_TOP + FRAME_HEIGHT};
+
 template <typename AddRow>
 void rotate_rows(uint32_t* destination, const uint32_t* source, const RotateSteps& k,
-                 AddRow add_row) {
-    for (int32_t y = 0; y < PAGE_SIZE; ++y) {
+                 AddRow add_row, const Area& area) {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
         const int32_t row_u = k.u0 - y * k.ds;
         const int32_t row_v = k.v0 + y * k.dc;
         assert(row_u > -(1 << 29) && row_u < (1 << 29) && row_v > -(1 << 29) &&
                row_v < (1 << 29));
-        int32_t first = 0, end = PAGE_SIZE;
+        int32_t first = area.left, end = area.right;
         clip_to_page(row_u, k.dc, first, end);
         clip_to_page(row_v, k.ds, first, end);
         if (first >= end) continue;
@@ -108,7 +118,8 @@ void add_row_portable(uint32_t* out, const uint32_t* source, int32_t first, int3
 
 void rotate_add_portable(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
     RotateSteps steps;
-    if (rotate_steps(angle, zoom, steps)) rotate_rows(destination, source, steps, add_row_portable);
+    if (rotate_steps(angle, zoom, steps))
+        rotate_rows(destination, source, steps, add_row_portable, WHOLE_PAGE);
 }
 
 #if defined(__SSE2__)
@@ -155,15 +166,28 @@ void add_row_sse2(uint32_t* out, const uint32_t* source, int32_t first, int32_t 
 
 }  // namespace
 
-void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
-    RotateSteps steps;
-    if (rotate_steps(angle, zoom, steps)) rotate_rows(destination, source, steps, add_row_sse2);
-}
-
-#else
-
-void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
-    rotate_add_portable(destination, source, angle, zoom);
-}
-
 #endif
+
+namespace {
+
+#if defined(__SSE2__)
+constexpr auto add_row = add_row_sse2;
+#else
+constexpr auto add_row = add_row_portable;
+#endif
+
+void rotate_add_area(uint32_t* destination, const uint32_t* source, float angle, float zoom,
+                     const Area& area) {
+    RotateSteps steps;
+    if (rotate_steps(angle, zoom, steps)) rotate_rows(destination, source, steps, add_row, area);
+}
+
+}  // namespace
+
+void rotate_add(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+    rotate_add_area(destination, source, angle, zoom, WHOLE_PAGE);
+}
+
+void rotate_add_window(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
+    rotate_add_area(destination, source, angle, zoom, CENTRAL_WINDOW);
+}

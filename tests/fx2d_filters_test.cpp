@@ -319,6 +319,42 @@ TEST(Fx2dAddPageWindow, AddsTheCentralWindow) {
     }
 }
 
+// The window variants: inside the central 320x240 window the whole-page
+// result, outside it the page as it was.
+TEST(Fx2dPageWindow, WindowOperationsMatchTheWholePageInsideAndTouchNothingElse) {
+    auto in_window = [](int i) {
+        const int x = i % 512, y = i / 512;
+        return x >= 96 && x < 416 && y >= 136 && y < 376;
+    };
+    auto expect_window_of = [&](const Image& before, const Image& whole, const Image& windowed,
+                                const char* what) {
+        for (int i = 0; i < PAGE_PIXELS; ++i)
+            ASSERT_EQ(windowed[i], in_window(i) ? whole[i] : before[i])
+                << what << " at " << i % 512 << "," << i / 512;
+    };
+    const Image source = random_image(PAGE_PIXELS, 51, false);
+    const Image before = random_image(PAGE_PIXELS, 52, false);
+    struct Case {
+        float angle, zoom;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{0.7f, 0.25f}, Case{-2.0f, 4.99f},
+                          Case{11.3f, 3.0f}, Case{0.3f, 5.0f}}) {
+        Image whole = before, windowed = before;
+        rotate_add(whole.data(), source.data(), c.angle, c.zoom);
+        rotate_add_window(windowed.data(), source.data(), c.angle, c.zoom);
+        expect_window_of(before, whole, windowed, "rotate_add_window");
+    }
+    for (uint32_t value : {0u, 0x171717u, 0xFFFFFFu}) {
+        Image whole = before, windowed = before;
+        fade_page(whole.data(), value);
+        fade_page_window(windowed.data(), value);
+        expect_window_of(before, whole, windowed, "fade_page_window");
+    }
+    Image cleared = before;
+    clear_page_window(cleared.data());
+    expect_window_of(before, Image(PAGE_PIXELS, 0), cleared, "clear_page_window");
+}
+
 TEST(Fx2dRadialSmear, AveragesWithThePixelTowardsTheCentre) {
     // Only the named source pixels are lit: pixel (160, 121) takes half of
     // (160, 120), pixel (0, 1) half of (5, 4).
