@@ -167,7 +167,8 @@ TEST(Scaling, PresentedFrameEqualsTheScaledOne) {
         c.pitch = pitch;
     };
     std::vector<uint32_t> frame = numbered_frame();
-    const uint32_t sizes[][2] = {{333, 201}, {200, 150}, {1920, 1080}, {1921, 1081}, {2570, 9}};
+    const uint32_t sizes[][2] = {{333, 201}, {200, 150}, {640, 480},
+                                 {1920, 1080}, {1921, 1081}, {2570, 9}};
     for (const auto& size : sizes) {
         const uint32_t w = size[0], h = size[1];
         offline_reset();

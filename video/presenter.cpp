@@ -6,6 +6,7 @@
 
 #include "common/memory.h"
 #include "common/types.h"
+#include "video/row_scaler.h"
 #include "video/streaming.h"
 #include "video/video.h"
 
@@ -47,84 +48,6 @@ bool presenter_open(Presenter& presenter, const char* title, int32_t width, int3
 }
 
 namespace {
-
-// Source row and column come from running sums divided at every step, so each
-// output pixel maps exactly as floor(r * 240 / height), floor(c * 320 / width).
-// The column of every output pixel is the same on every row: it is worked out
-// once per frame into `columns` (width entries). With a `row` scratch (width
-// entries) a source row is scaled once into it, where it stays in the cache
-// for the conversion, and streamed to each output row that shows it; without
-// one, rows are scaled in place and repeated rows copied from the one above.
-struct RowScaler {
-    uint32_t width, height;
-    const uint32_t* frame;
-    const uint32_t* columns;
-    uint32_t* row;
-    uint32_t row_sum = 0;
-    uint32_t previous = ~0u;
-
-    // Output columns per source column, in order: the map is monotonic, so a
-    // row is 320 runs of one pixel each (some empty when the width is smaller).
-    uint32_t runs[FRAME_WIDTH] = {};
-    bool upscaled;
-
-    RowScaler(uint32_t w, uint32_t h, const uint32_t* f, uint32_t* map, uint32_t* scratch)
-        : width(w), height(h), frame(f), columns(map), row(scratch), upscaled(w >= FRAME_WIDTH) {
-        uint32_t column_sum = 0;
-        for (uint32_t c = 0; c < w; ++c, column_sum += FRAME_WIDTH) {
-            map[c] = column_sum / w;
-            ++runs[map[c]];
-        }
-    }
-
-    // Writes the next output row `out`, which directly follows the previous
-    // one, and returns where its pixels can be read while they are cached.
-    const uint32_t* next(uint32_t* out) {
-        const uint32_t source_row = row_sum / height;
-        row_sum += FRAME_HEIGHT;
-        if (source_row != previous) {
-            previous = source_row;
-            scale(frame + source_row * FRAME_WIDTH, row ? row : out);
-            if (!row) return out;
-        } else if (!row) {
-            const uint32_t* above = out - width;
-            uint32_t c = 0;
-            for (; c + 16 <= width; c += 16) std::memcpy(out + c, above + c, 64);
-            for (; c < width; ++c) out[c] = above[c];
-            return out;
-        }
-        copy_streaming(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(row),
-                       size_t(width) * 4);
-        return row;
-    }
-
-    void scale(const uint32_t* source, uint32_t* out) const {
-        if (!upscaled) {
-            for (uint32_t c = 0; c < width; ++c) out[c] = source[columns[c]];
-            return;
-        }
-        // Runs are written four pixels a store, runs of up to eight (every
-        // width up to 2560) as two stores without a loop; a store may reach
-        // into the next run, which is written after it, but never past the
-        // row: near its end the pixels go one by one.
-        const uint32_t* const row_end = out + width;
-        for (uint32_t sc = 0; sc < FRAME_WIDTH; ++sc) {
-            const uint32_t pixel = source[sc];
-            const uint32_t run = runs[sc];
-            const uint32_t quad[4] = {pixel, pixel, pixel, pixel};
-            if (run <= 8 && out + 8 <= row_end) {
-                std::memcpy(out, quad, sizeof quad);
-                std::memcpy(out + 4, quad, sizeof quad);
-                out += run;
-            } else if (out + ((run + 3) & ~3u) <= row_end) {
-                for (uint32_t k = 0; k < run; k += 4) std::memcpy(out + k, quad, sizeof quad);
-                out += run;
-            } else {
-                for (uint32_t k = run; k > 0; --k) *out++ = pixel;
-            }
-        }
-    }
-};
 
 // The steps of presenter_update for `image` (width x height pixels). With a
 // scaler, each row of `image` is scaled just before it is converted, while it
