@@ -72,6 +72,11 @@ struct RowScaler {
             for (uint32_t c = 0; c < width; ++c) out[c] = source[columns[c]];
             return;
         }
+        if (width == FRAME_WIDTH) {
+            // 64-byte copies: plain vector moves, never a slow string move.
+            for (uint32_t c = 0; c < FRAME_WIDTH; c += 16) std::memcpy(out + c, source + c, 64);
+            return;
+        }
 #if defined(__SSE2__)
         if (width == 2 * FRAME_WIDTH) {
             // Every run is two pixels: four source pixels make two stores.
