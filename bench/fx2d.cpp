@@ -1,6 +1,7 @@
 // One frame's post-processing of the two heaviest segments: the greetings
-// (five page rotations with fades, the window add and the blur, at a time when
-// three pages are in their zoom range) and the title sphere (blur, three radial
+// (five page rotations with fades over the page's central window, as the show
+// does them, the window add and the blur, at a time when three pages are in
+// their zoom range) and the title sphere (blur, three radial
 // smears, blur). Random content: the filters take the same time on any.
 #include <benchmark/benchmark.h>
 
@@ -29,15 +30,15 @@ void greetings_post(benchmark::State& state) {
     const double s = 10.0;   // t = 89000: pages 0, 1 and 2 zoom at 0.5, 2.5 and 4.5
     const double q = s * 0.25;
     for (auto _ : state) {
-        std::fill(scratch.begin(), scratch.end(), 0u);
+        clear_page_window(scratch.data());
         add_frame(screen.data(), work.data());
         for (int k = 4; k >= 0; --k) {
             const float angle = float(s * (0.5 + 0.125 * k));
             const double z = 3 + 2 * k - q;
             const float zoom = float(z > 0 ? z : 0);
-            rotate_add(scratch.data(), pages[k].data(), angle, zoom);
+            rotate_add_window(scratch.data(), pages[k].data(), angle, zoom);
             const uint32_t fade = uint32_t(std::nearbyint(zoom * 0.09090909 * 255));
-            fade_page(scratch.data(), fade * 0x010101u);
+            fade_page_window(scratch.data(), fade * 0x010101u);
         }
         add_page_window(screen.data(), scratch.data());
         blur_decay(work.data(), FRAME_WIDTH, FRAME_HEIGHT);

@@ -15,16 +15,16 @@ namespace {
 
 constexpr int32_t W = 1920, H = 1080;
 
-void present(benchmark::State& state, SurfaceFormat format) {
+void present_at(benchmark::State& state, SurfaceFormat format, int32_t w, int32_t h) {
     offline_reset();
     platform_select(offline_backend());
     offline_set_surface_format(format, 0);
     Presenter p = {};
-    if (!presenter_open(p, "bench", W, H, true)) {
+    if (!presenter_open(p, "bench", w, h, true)) {
         state.SkipWithError("presenter did not open");
         return;
     }
-    std::vector<uint32_t> frame(FRAME_PIXELS), scaled(size_t(W) * H);
+    std::vector<uint32_t> frame(FRAME_PIXELS), scaled(size_t(w) * h);
     std::mt19937 rng(1);
     for (auto& px : frame) px = rng() & 0xFFFFFF;
     for (auto _ : state) {
@@ -32,7 +32,14 @@ void present(benchmark::State& state, SurfaceFormat format) {
         benchmark::ClobberMemory();
     }
     presenter_close(p);
-    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+    state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
+}
+
+void present(benchmark::State& state, SurfaceFormat format) { present_at(state, format, W, H); }
+
+// The show's default window, as every frame of the show presents it.
+void present_640x480(benchmark::State& state) {
+    present_at(state, SurfaceFormat{32, 0xFF0000, 0xFF00, 0xFF}, 640, 480);
 }
 
 void memcpy_output(benchmark::State& state) {
@@ -53,4 +60,5 @@ BENCHMARK_CAPTURE(present, bgr24, SurfaceFormat{24, 0xFF, 0xFF00, 0xFF0000});
 BENCHMARK_CAPTURE(present, rgb565, SurfaceFormat{16, 0xF800, 0x7E0, 0x1F});
 BENCHMARK_CAPTURE(present, bgr565, SurfaceFormat{16, 0x1F, 0x7E0, 0xF800});
 BENCHMARK(memcpy_output);
+BENCHMARK(present_640x480);
 BENCHMARK_MAIN();
