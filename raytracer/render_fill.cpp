@@ -103,14 +103,18 @@ void fill_block_textured_portable(uint32_t* pixel, const BlockCorners& corners,
 
 // The same fills with SSE2: one pixel's four channels are four 16-bit lanes and
 // a register holds two neighbouring pixels, so a row advances by two steps at a
-// time (the lanes wrap modulo 65536 either way). Texturing multiplies in 16-bit
-// lanes and adds with saturating byte adds.
+// time (the lanes wrap modulo 65536 either way). Rows of four or more pixels
+// are stored four pixels at a time. The texel index of every pixel is worked
+// out before the first pixel, the rows of the block in the eight lanes of one
+// register.
 namespace {
 
 __m128i spread_sse2(uint32_t pixel) {
     return _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), _mm_setzero_si128()),
                           8);
 }
+
+__m128i splat16(uint16_t value) { return _mm_set1_epi16(int16_t(value)); }
 
 struct ColourEdgesSse2 {
     __m128i left, right, left_step, right_step, count;
@@ -140,66 +144,121 @@ struct ColourEdgesSse2 {
 // The integer parts of both pixels, as 16-bit lanes.
 __m128i shades(__m128i cur) { return _mm_srli_epi16(cur, 8); }
 
-}  // namespace
+// index[8 x + row]: the texel index of pixel x of each row, (V & 0xFF00) |
+// (U >> 8). Lane `row` of a register follows that row: its left coordinate is
+// the top-left one plus row edge steps and its row step the 16-bit wrapped
+// difference of right and left, read as signed and shifted arithmetically, so
+// every lane equals the coordinate that stepping pixel by pixel reaches.
+template <int LEVEL>
+void texel_indices(const BlockCorners& c, uint16_t index[64]) {
+    const int level = LEVEL;
+    const int32_t* u = c.tex_u;
+    const int32_t* v = c.tex_v;
+    const __m128i rows = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i count = _mm_cvtsi32_si128(level);
+    const auto edge = [&](int32_t top, int32_t bottom) {
+        return _mm_add_epi16(splat16(uint16_t(top * 256)),
+                             _mm_mullo_epi16(rows, splat16(edge_step(top, bottom, level))));
+    };
+    __m128i cu = edge(u[0], u[2]);
+    __m128i cv = edge(v[0], v[2]);
+    const __m128i u_step = _mm_sra_epi16(_mm_sub_epi16(edge(u[1], u[3]), cu), count);
+    const __m128i v_step = _mm_sra_epi16(_mm_sub_epi16(edge(v[1], v[3]), cv), count);
+    const __m128i high = splat16(0xFF00u);
+    for (int x = 0; x < (1 << LEVEL); ++x) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 8 * x),
+                         _mm_or_si128(_mm_and_si128(cv, high), _mm_srli_epi16(cu, 8)));
+        cu = _mm_add_epi16(cu, u_step);
+        cv = _mm_add_epi16(cv, v_step);
+    }
+}
 
-void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) {
-    const int n = 1 << level;
-    ColourEdgesSse2 edges(corners, level);
-    const __m128i zero = _mm_setzero_si128();
+// Two texels side by side in the low eight bytes.
+__m128i texel_pair(uint32_t first, uint32_t second) {
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first)), _mm_cvtsi32_si128(int(second)));
+}
+
+// modulate per lane: the high half of (t * 256) * s is floor(t * s / 256), and
+// s + that is at most 509, which the unsigned pack limits to 255.
+__m128i modulated(__m128i texel_high, __m128i shade) {
+    return _mm_add_epi16(shade, _mm_mulhi_epu16(texel_high, shade));
+}
+
+// The fills for one block size: loop bounds known to the compiler.
+template <int LEVEL>
+void colour_fill(uint32_t* pixel, const BlockCorners& corners) {
+    constexpr int n = 1 << LEVEL;
+    ColourEdgesSse2 edges(corners, LEVEL);
     for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
         __m128i cur, step;
         edges.row(&cur, &step);
-        for (int x = 0; x < n; x += 2) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + x),
-                             _mm_packus_epi16(shades(cur), zero));
-            cur = _mm_add_epi16(cur, step);
+        if (n == 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
+                             _mm_packus_epi16(shades(cur), _mm_setzero_si128()));
+        } else {
+            __m128i next = _mm_add_epi16(cur, step);
+            const __m128i quad_step = _mm_add_epi16(step, step);
+            for (int x = 0; x < n; x += 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + x),
+                                 _mm_packus_epi16(shades(cur), shades(next)));
+                cur = _mm_add_epi16(cur, quad_step);
+                next = _mm_add_epi16(next, quad_step);
+            }
         }
         edges.next_row();
     }
 }
 
-void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
-                         int level) {
-    const int n = 1 << level;
-    ColourEdgesSse2 edges(corners, level);
+template <int LEVEL>
+void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels) {
+    constexpr int n = 1 << LEVEL;
+    uint16_t index[64];
+    texel_indices<LEVEL>(corners, index);
+    ColourEdgesSse2 edges(corners, LEVEL);
     const __m128i zero = _mm_setzero_si128();
-    const int32_t* u = corners.tex_u;
-    const int32_t* v = corners.tex_v;
-    uint16_t left_u = uint16_t(u[0] * 256), left_v = uint16_t(v[0] * 256);
-    uint16_t right_u = uint16_t(u[1] * 256), right_v = uint16_t(v[1] * 256);
-    const uint16_t left_u_step = edge_step(u[0], u[2], level);
-    const uint16_t left_v_step = edge_step(v[0], v[2], level);
-    const uint16_t right_u_step = edge_step(u[1], u[3], level);
-    const uint16_t right_v_step = edge_step(v[1], v[3], level);
     for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
         __m128i cur, step;
         edges.row(&cur, &step);
-        const uint16_t u_step = row_step(left_u, right_u, level);
-        const uint16_t v_step = row_step(left_v, right_v, level);
-        uint16_t cu = left_u, cv = left_v;
-        for (int x = 0; x < n; x += 2) {
-            const uint32_t first = texels[(uint32_t(cv) & 0xFF00u) | (uint32_t(cu) >> 8)];
-            cu = uint16_t(cu + u_step);
-            cv = uint16_t(cv + v_step);
-            const uint32_t second = texels[(uint32_t(cv) & 0xFF00u) | (uint32_t(cu) >> 8)];
-            cu = uint16_t(cu + u_step);
-            cv = uint16_t(cv + v_step);
-            const __m128i texel = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first)), _mm_cvtsi32_si128(int(second))),
-                zero);
+        const uint16_t* at = index + row;
+        if (n == 2) {
+            const __m128i texel = _mm_unpacklo_epi8(zero, texel_pair(texels[at[0]], texels[at[8]]));
             const __m128i shade = shades(cur);
-            // Bytes 0..7: the two shades; 8..15: floor(texel * shade / 256).
-            const __m128i parts =
-                _mm_packus_epi16(shade, _mm_srli_epi16(_mm_mullo_epi16(texel, shade), 8));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + x),
-                             _mm_adds_epu8(parts, _mm_srli_si128(parts, 8)));
-            cur = _mm_add_epi16(cur, step);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
+                             _mm_packus_epi16(modulated(texel, shade), zero));
+        } else {
+            __m128i next = _mm_add_epi16(cur, step);
+            const __m128i quad_step = _mm_add_epi16(step, step);
+            for (int x = 0; x < n; x += 4, at += 32) {
+                const __m128i four = _mm_unpacklo_epi64(texel_pair(texels[at[0]], texels[at[8]]),
+                                                        texel_pair(texels[at[16]], texels[at[24]]));
+                const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(cur));
+                const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(next));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + x),
+                                 _mm_packus_epi16(low, high));
+                cur = _mm_add_epi16(cur, quad_step);
+                next = _mm_add_epi16(next, quad_step);
+            }
         }
         edges.next_row();
-        left_u = uint16_t(left_u + left_u_step);
-        left_v = uint16_t(left_v + left_v_step);
-        right_u = uint16_t(right_u + right_u_step);
-        right_v = uint16_t(right_v + right_v_step);
+    }
+}
+
+}  // namespace
+
+void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) {
+    switch (level) {
+    case 1: colour_fill<1>(pixel, corners); break;
+    case 2: colour_fill<2>(pixel, corners); break;
+    default: colour_fill<3>(pixel, corners); break;
+    }
+}
+
+void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
+                         int level) {
+    switch (level) {
+    case 1: textured_fill<1>(pixel, corners, texels); break;
+    case 2: textured_fill<2>(pixel, corners, texels); break;
+    default: textured_fill<3>(pixel, corners, texels); break;
     }
 }
 
