@@ -37,9 +37,11 @@ void present_at(benchmark::State& state, SurfaceFormat format, int32_t w, int32_
 
 void present(benchmark::State& state, SurfaceFormat format) { present_at(state, format, W, H); }
 
-// The show's default window, as every frame of the show presents it.
-void present_640x480(benchmark::State& state) {
-    present_at(state, SurfaceFormat{32, 0xFF0000, 0xFF00, 0xFF}, 640, 480);
+// copy32 at other display sizes: the show's default window (640x480, the
+// doubling path) and sizes whose runs are of two lengths.
+void present_copy32_at(benchmark::State& state) {
+    present_at(state, SurfaceFormat{32, 0xFF0000, 0xFF00, 0xFF}, int32_t(state.range(0)),
+               int32_t(state.range(1)));
 }
 
 void memcpy_output(benchmark::State& state) {
@@ -60,5 +62,5 @@ BENCHMARK_CAPTURE(present, bgr24, SurfaceFormat{24, 0xFF, 0xFF00, 0xFF0000});
 BENCHMARK_CAPTURE(present, rgb565, SurfaceFormat{16, 0xF800, 0x7E0, 0x1F});
 BENCHMARK_CAPTURE(present, bgr565, SurfaceFormat{16, 0x1F, 0x7E0, 0xF800});
 BENCHMARK(memcpy_output);
-BENCHMARK(present_640x480);
+BENCHMARK(present_copy32_at)->Args({640, 480})->Args({800, 600})->Args({1024, 768})->Args({1600, 1200});
 BENCHMARK_MAIN();
