@@ -62,5 +62,9 @@ BENCHMARK_CAPTURE(present, bgr24, SurfaceFormat{24, 0xFF, 0xFF00, 0xFF0000});
 BENCHMARK_CAPTURE(present, rgb565, SurfaceFormat{16, 0xF800, 0x7E0, 0x1F});
 BENCHMARK_CAPTURE(present, bgr565, SurfaceFormat{16, 0x1F, 0x7E0, 0xF800});
 BENCHMARK(memcpy_output);
-BENCHMARK(present_copy32_at)->Args({640, 480})->Args({800, 600})->Args({1024, 768})->Args({1600, 1200});
+BENCHMARK(present_copy32_at)
+    ->Args({640, 480})
+    ->Args({800, 600})
+    ->Args({1024, 768})
+    ->Args({1600, 1200});
 BENCHMARK_MAIN();
