@@ -86,6 +86,10 @@ inline Vector3 camera_rotation(const Camera& camera, Vector3 d) {
     return {x3, y3, z2};
 }
 
+// The block pass of render_scene over the 39x29 blocks of a traced grid (a
+// block whose four corners miss is skipped); returns the samples traced.
+uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene);
+
 // Sines and cosines of three angles.
 inline void angle_caches(const float angles[3], float sines[3], float cosines[3]) {
     for (int k = 0; k < 3; ++k) {

@@ -1,8 +1,11 @@
-// One block of the adaptive renderer and its refinement. Blocks are compared by
-// identity and flags only (object, shadow, box face, composite part,
-// highlight), never by colour: smooth shading is interpolated, while every edge
-// the samples see is refined down to single pixels. The samples a refinement
-// traces live on the stack of the refining call; nothing is allocated.
+// One block of the adaptive renderer and its refinement, and the block pass
+// over the grid. Blocks are compared by identity and flags only (object,
+// shadow, box face, composite part, highlight), never by colour: smooth shading
+// is interpolated, while every edge the samples see is refined down to single
+// pixels. The samples a refinement traces live on the stack of the refining
+// call; nothing is allocated.
+#include <cstddef>
+
 #include "common/types.h"
 #include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
@@ -32,6 +35,100 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
     trace_sample(context, scene, sample);
 }
 
+// Samples on the edge between two blocks of the same size that both refine.
+// A refinement at level 2 or 3 traces its bottom-middle and right-middle
+// samples on the edges it shares with the block below and the block to its
+// right, which come later and trace the same pixels as their top-middle and
+// left-middle samples. No other sample is traced twice: a pixel's column and
+// row say which level and which of the five positions traced it (the lowest
+// set bit of the column of a top- or bottom-middle sample is h, that of its
+// row at least 2h; the other way round for left- and right-middle samples),
+// centres lie inside their block, and a 2x2 block traces neither bottom nor
+// right.
+//
+// trace_sample is a function of the ray and of the context's last_occluder
+// (its intersection report is written before it is read); it leaves the
+// sample, the context and the hit object's normal (scratch). So when the
+// second trace of a pixel would start from the occluder the first one started
+// from, copying what the first one left is the same as tracing again.
+static_assert(sizeof(TracerContext) == sizeof(IntersectionReport) + sizeof(int32_t),
+              "an edge sample is reused only when the rest of the context agrees");
+
+struct EdgeSample {
+    GridSample sample;
+    int32_t occluder_before;
+    TracerContext after;
+    Vector3 normal;   // of the hit object
+};
+
+// Top- and bottom-middle samples lie on rows that are multiples of 4 and even
+// columns; the three rows of one block row (top, middle, bottom) take turns in
+// three lines of slots. Left- and right-middle samples lie on columns that are
+// multiples of 4, at rows 2, 4 or 6 of a block row. A slot holds the sample
+// whose key is stored with it; keys start at 1, so 0 is empty.
+constexpr int ROW_SLOTS = 3 * (FRAME_WIDTH / 2);
+constexpr int COLUMN_SLOTS = (FRAME_WIDTH / 4) * 4;
+
+struct EdgeSamples {
+    uint8_t key[ROW_SLOTS + COLUMN_SLOTS];
+    EdgeSample entry[ROW_SLOTS + COLUMN_SLOTS];
+};
+
+struct EdgeSlot {
+    int index;
+    uint8_t key;
+};
+
+EdgeSlot row_slot(int32_t x, int32_t y) {
+    return {(y / 4 % 3) * (FRAME_WIDTH / 2) + x / 2, uint8_t(y / 4 + 1)};
+}
+
+EdgeSlot column_slot(int32_t x, int32_t y) {
+    return {ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2, uint8_t(y / 2 + 1)};
+}
+
+struct BlockPass {
+    TracerContext& context;
+    Scene& scene;
+    EdgeSamples* edges;   // null: every sample is traced
+
+    // Traces a bottom- or right-middle sample and keeps it for the neighbour.
+    void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
+        if (edges == nullptr) {
+            trace_pixel(context, scene, sample, x, row_offset);
+            return;
+        }
+        EdgeSample& kept = edges->entry[slot.index];
+        kept.occluder_before = context.last_occluder;
+        trace_pixel(context, scene, sample, x, row_offset);
+        kept.sample = sample;
+        kept.after = context;
+        if (sample.object_code != 0)
+            kept.normal = scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal;
+        edges->key[slot.index] = slot.key;
+    }
+
+    // A top- or left-middle sample: the neighbour's when it is the same trace.
+    void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
+        if (edges != nullptr && edges->key[slot.index] == slot.key) {
+            const EdgeSample& kept = edges->entry[slot.index];
+            if (kept.occluder_before == context.last_occluder) {
+                sample = kept.sample;
+                context = kept.after;
+                scene.ray_direction = camera_rotation(
+                    *scene.camera, scene.direction_table->directions[x + row_offset]);
+                if (sample.object_code != 0)
+                    scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal = kept.normal;
+                return;
+            }
+        }
+        trace_pixel(context, scene, sample, x, row_offset);
+    }
+
+    uint32_t render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
+                    const GridSample& bl, const GridSample& br, int level);
+};
+
 void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
                   const GridSample& bl, const GridSample& br, const Scene& scene, int level) {
     const BlockCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
@@ -43,15 +140,8 @@ void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
         fill_block_colour(pixel, corners, level);
 }
 
-}  // namespace
-
-uint32_t modulate(uint32_t texel, uint32_t shade) {
-    return render_lanes::modulate_pixel(texel, shade);
-}
-
-uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
-                      const GridSample& tr, const GridSample& bl, const GridSample& br,
-                      Scene& scene, int level) {
+uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
+                           const GridSample& bl, const GridSample& br, int level) {
     if (level == 0) {
         if (tl.object_code == 0) return 0;
         *pixel = tl.textured ? modulate(texture_of(scene, tl)[tl.tex_v * TEXTURE_SIZE + tl.tex_u],
@@ -71,20 +161,55 @@ uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample&
     const int32_t x = tl.pixel_x;
     const int32_t r = tl.row_offset;
     GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
-    trace_pixel(context, scene, top, x + h, r);
-    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
-    trace_pixel(context, scene, left, x, r + FRAME_WIDTH * h);
     uint32_t traced = 3;
     if (level >= 2) {
-        trace_pixel(context, scene, bottom, x + h, r + 2 * FRAME_WIDTH * h);
-        trace_pixel(context, scene, right, x + 2 * h, r + FRAME_WIDTH * h);
+        const int32_t y = r / FRAME_WIDTH;
+        trace_or_reuse(top, x + h, r, row_slot(x + h, y));
+        trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
+        trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
+        trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
+        trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
         traced = 5;
+    } else {
+        trace_pixel(context, scene, top, x + h, r);
+        trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
+        trace_pixel(context, scene, left, x, r + FRAME_WIDTH * h);
     }
-    traced += render_block(context, pixel, tl, top, left, centre, scene, level - 1);
-    traced += render_block(context, pixel + h, top, tr, centre, right, scene, level - 1);
-    traced += render_block(context, pixel + FRAME_WIDTH * h, left, centre, bl, bottom, scene,
-                           level - 1);
-    traced += render_block(context, pixel + (FRAME_WIDTH + 1) * h, centre, right, bottom, br,
-                           scene, level - 1);
+    traced += render(pixel, tl, top, left, centre, level - 1);
+    traced += render(pixel + h, top, tr, centre, right, level - 1);
+    traced += render(pixel + FRAME_WIDTH * h, left, centre, bl, bottom, level - 1);
+    traced += render(pixel + (FRAME_WIDTH + 1) * h, centre, right, bottom, br, level - 1);
+    return traced;
+}
+
+}  // namespace
+
+uint32_t modulate(uint32_t texel, uint32_t shade) {
+    return render_lanes::modulate_pixel(texel, shade);
+}
+
+uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
+                      const GridSample& tr, const GridSample& bl, const GridSample& br,
+                      Scene& scene, int level) {
+    BlockPass pass = {context, scene, nullptr};
+    return pass.render(pixel, tl, tr, bl, br, level);
+}
+
+uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene) {
+    EdgeSamples edges;
+    for (uint8_t& key : edges.key) key = 0;
+    BlockPass pass = {context, scene, &edges};
+    const GridSample* grid = scene.sample_grid->samples;
+    uint32_t traced = 0;
+    for (int j = 0; j + 1 < GRID_ROWS; ++j) {
+        for (int k = 0; k + 1 < GRID_COLUMNS; ++k) {
+            const GridSample& tl = grid[j * GRID_COLUMNS + k];
+            const GridSample& tr = grid[j * GRID_COLUMNS + k + 1];
+            const GridSample& bl = grid[(j + 1) * GRID_COLUMNS + k];
+            const GridSample& br = grid[(j + 1) * GRID_COLUMNS + k + 1];
+            if ((tl.object_code | tr.object_code | bl.object_code | br.object_code) == 0) continue;
+            traced += pass.render(frame + tl.pixel_x + tl.row_offset, tl, tr, bl, br, BLOCK_LEVEL);
+        }
+    }
     return traced;
 }

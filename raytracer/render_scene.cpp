@@ -20,17 +20,5 @@ uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int
         trace_sample(context, scene, sample);
     }
 
-    uint32_t traced = GRID_SAMPLES;
-    for (int j = 0; j + 1 < GRID_ROWS; ++j) {
-        for (int k = 0; k + 1 < GRID_COLUMNS; ++k) {
-            const GridSample& tl = grid[j * GRID_COLUMNS + k];
-            const GridSample& tr = grid[j * GRID_COLUMNS + k + 1];
-            const GridSample& bl = grid[(j + 1) * GRID_COLUMNS + k];
-            const GridSample& br = grid[(j + 1) * GRID_COLUMNS + k + 1];
-            if ((tl.object_code | tr.object_code | bl.object_code | br.object_code) == 0) continue;
-            traced += render_block(context, frame + tl.pixel_x + tl.row_offset, tl, tr, bl, br,
-                                   scene, BLOCK_LEVEL);
-        }
-    }
-    return traced;
+    return GRID_SAMPLES + render_grid_blocks(context, frame, scene);
 }
