@@ -26,6 +26,7 @@ struct ScalarLanes {
     static M gt(F a, F b) { return a > b; }
     static M ge(F a, F b) { return a >= b; }
     static M either(M a, M b) { return a || b; }
+    static M both(M a, M b) { return a && b; }
     static M none() { return false; }
     static F select(M m, F a, F b) { return m ? a : b; }
     static void store(F v, float* out) { *out = v; }
@@ -114,7 +115,7 @@ void shadow_axis(typename V::F o, typename V::F h, typename V::F reciprocal, boo
 
 template <class V, bool IDENTITY, bool PARALLEL>
 uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRun& run,
-                    const GroupDirections& ray, Vector3 P, float tl) {
+                    const GroupDirections& ray, Vector3 P, float tl, uint64_t wanted) {
     const Vector3 D = ray.direction[run.group];
     const bool parallel[3] = {std::fabs(D.x) <= PARALLEL_EPSILON,
                               std::fabs(D.y) <= PARALLEL_EPSILON,
@@ -126,6 +127,7 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
     const typename V::F limit = V::splat(tl);
     uint64_t blocked = 0;
     for (int slot = run.start; slot < run.end; slot += V::WIDTH) {
+        if (!(table.step_objects[slot / BOX_LANES] & wanted)) continue;
         typename V::F o[3];
         lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
         LaneSlabs<V> slabs;
@@ -149,7 +151,7 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
 
 template <class V>
 uint64_t shadow_runs(const BoxTable& table, const RotationGroups& groups,
-                     const GroupDirections& ray, Vector3 P, float tl) {
+                     const GroupDirections& ray, Vector3 P, float tl, uint64_t wanted) {
     uint64_t blocked = 0;
     for (int i = 0; i < table.run_count; ++i) {
         const BoxRun& run = table.runs[i];
@@ -158,13 +160,57 @@ uint64_t shadow_runs(const BoxTable& table, const RotationGroups& groups,
                               std::fabs(D.y) <= PARALLEL_EPSILON ||
                               std::fabs(D.z) <= PARALLEL_EPSILON;
         if (groups.identity[run.group] && !parallel)
-            blocked |= shadow_run<V, true, false>(table, groups, run, ray, P, tl);
+            blocked |= shadow_run<V, true, false>(table, groups, run, ray, P, tl, wanted);
         else if (groups.identity[run.group])
-            blocked |= shadow_run<V, true, true>(table, groups, run, ray, P, tl);
+            blocked |= shadow_run<V, true, true>(table, groups, run, ray, P, tl, wanted);
         else
-            blocked |= shadow_run<V, false, true>(table, groups, run, ray, P, tl);
+            blocked |= shadow_run<V, false, true>(table, groups, run, ray, P, tl, wanted);
     }
     return blocked;
+}
+
+// The rectangle test of shadow_candidates for the bounded objects below
+// object_count, lane by lane, with the ray's two ratios.
+template <class V>
+uint64_t bounded_objects(const ShadowBounds& bounds, int object_count, int light,
+                         float ratio_b, float ratio_c, float tl) {
+    const float* min_b = bounds.ratio_min[light][0];
+    const float* min_c = bounds.ratio_min[light][1];
+    const float* max_b = bounds.ratio_max[light][0];
+    const float* max_c = bounds.ratio_max[light][1];
+    const typename V::F b = V::splat(ratio_b), c = V::splat(ratio_c);
+    const typename V::F distance = V::splat(tl);
+    uint64_t objects = 0;
+    for (int i = 0; i < object_count; i += V::WIDTH) {
+        const typename V::M inside_b =
+            V::both(V::ge(b, V::load(min_b + i)), V::ge(V::load(max_b + i), b));
+        const typename V::M inside_c =
+            V::both(V::ge(c, V::load(min_c + i)), V::ge(V::load(max_c + i), c));
+        const typename V::M near =
+            V::ge(distance, V::load(bounds.min_distance[light] + i));
+        objects |= uint64_t(V::bits(V::both(V::both(inside_b, inside_c), near))) << i;
+    }
+    return objects;
+}
+
+template <class V>
+uint64_t candidates(const BoxTable& table, int object_count, int light, Vector3 light_position,
+                    Vector3 L, float tl) {
+    const ShadowBounds& bounds = table.shadow_bounds;
+    if (light >= bounds.light_count || !(tl < bounds.reach)) return ~uint64_t(0);
+    const Vector3 kept = bounds.light[light];
+    if (!(kept.x == light_position.x && kept.y == light_position.y &&
+          kept.z == light_position.z))
+        return ~uint64_t(0);
+    const float l[3] = {L.x, L.y, L.z};
+    const int a = bounds.axis[light];
+    // A ray from a point that is not on the bounded objects' side of the
+    // light along a meets none of them on its way to the light.
+    if (!(bounds.side[light] * l[a] < 0.0f)) return bounds.unbounded[light];
+    const float ratio_b = l[a == 0 ? 1 : 0] / l[a];
+    const float ratio_c = l[a == 2 ? 1 : 2] / l[a];
+    return bounds.unbounded[light] |
+           bounded_objects<V>(bounds, object_count, light, ratio_b, ratio_c, tl);
 }
 
 }  // namespace
@@ -175,8 +221,14 @@ void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray
 }
 
 uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
-                                   const GroupDirections& ray, Vector3 P, float tl) {
-    return shadow_runs<ScalarLanes>(table, groups, ray, P, tl);
+                                   const GroupDirections& ray, Vector3 P, float tl,
+                                   uint64_t wanted) {
+    return shadow_runs<ScalarLanes>(table, groups, ray, P, tl, wanted);
+}
+
+uint64_t shadow_candidates_portable(const BoxTable& table, int object_count, int light,
+                                    Vector3 light_position, Vector3 L, float tl) {
+    return candidates<ScalarLanes>(table, object_count, light, light_position, L, tl);
 }
 
 #if defined(__SSE2__)
@@ -201,6 +253,7 @@ struct SseLanes {
     static M gt(F a, F b) { return _mm_cmpgt_ps(a, b); }
     static M ge(F a, F b) { return _mm_cmpge_ps(a, b); }
     static M either(M a, M b) { return _mm_or_ps(a, b); }
+    static M both(M a, M b) { return _mm_and_ps(a, b); }
     static M none() { return _mm_setzero_ps(); }
     static F select(M m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     static void store(F v, float* out) { _mm_storeu_ps(out, v); }
@@ -214,8 +267,13 @@ void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* 
 }
 
 uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                          const GroupDirections& ray, Vector3 P, float tl) {
-    return shadow_runs<SseLanes>(table, groups, ray, P, tl);
+                          const GroupDirections& ray, Vector3 P, float tl, uint64_t wanted) {
+    return shadow_runs<SseLanes>(table, groups, ray, P, tl, wanted);
+}
+
+uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
+                           Vector3 light_position, Vector3 L, float tl) {
+    return candidates<SseLanes>(table, object_count, light, light_position, L, tl);
 }
 
 #else
@@ -225,8 +283,13 @@ void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* 
 }
 
 uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                          const GroupDirections& ray, Vector3 P, float tl) {
-    return box_table_shadow_portable(table, groups, ray, P, tl);
+                          const GroupDirections& ray, Vector3 P, float tl, uint64_t wanted) {
+    return box_table_shadow_portable(table, groups, ray, P, tl, wanted);
+}
+
+uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
+                           Vector3 light_position, Vector3 L, float tl) {
+    return shadow_candidates_portable(table, object_count, light, light_position, L, tl);
 }
 
 #endif

@@ -20,13 +20,29 @@ void fill_box_table(Scene& scene);
 void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance);
 // Shadow rays from world point P: bit i is set for every box i whose box_ray
 // distance t has 0 <= t < tl. `ray` holds the shadow direction with
-// reciprocals.
+// reciprocals. Only the lanes of BOX_LANES slots that hold some box of
+// `wanted` are tested; the bits of the others stay clear.
 uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
-                          const GroupDirections& ray, Vector3 P, float tl);
+                          const GroupDirections& ray, Vector3 P, float tl,
+                          uint64_t wanted = ~uint64_t(0));
+
+// The objects (bit i for object i) that may block the shadow ray of light
+// `light` at `light_position` from a point P, where L is the unit vector from
+// P to the light and tl the light's distance, both as the shadow test computes
+// them. Every object whose shadow test on that ray could find a distance in
+// [0, tl) is in the set; the others provably meet the ray nowhere in between,
+// whatever their test would compute (ShadowBounds in frame_cache.h). Without
+// bounds for that light (a light past the first SHADOW_BOUND_LIGHTS, one moved
+// since the frame was prepared, or a tl past their reach) every object is.
+uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
+                           Vector3 light_position, Vector3 L, float tl);
 
 // The same one lane at a time (the stand-in where SSE2 is missing), for the
 // tests that the two agree.
 void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
                                float* slot_distance);
 uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
-                                   const GroupDirections& ray, Vector3 P, float tl);
+                                   const GroupDirections& ray, Vector3 P, float tl,
+                                   uint64_t wanted = ~uint64_t(0));
+uint64_t shadow_candidates_portable(const BoxTable& table, int object_count, int light,
+                                    Vector3 light_position, Vector3 L, float tl);

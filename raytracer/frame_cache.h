@@ -19,6 +19,30 @@ struct RotationGroups {
     uint8_t has_box[MAX_ROTATION_GROUPS];       // some object of the group is a box
 };
 
+// Shadow rays towards the first SHADOW_BOUND_LIGHTS lights are tested only
+// against objects that can block them (box_table.h). Per light, one axis a and
+// side: the objects that lie wholly on that side of the light along a (by a
+// margin) are "bounded". A shadow ray that such an object blocks leaves its
+// point towards the light's side, and its direction, divided by its a
+// component, lies in the rectangle over the other two axes that the object
+// covers seen from the light; the point is at least min_distance from the
+// light. Lanes of objects that are not bounded hold an empty rectangle; their
+// bits are in `unbounded`. The light positions are kept to check that the
+// bounds are those of the lights being traced.
+constexpr int SHADOW_BOUND_LIGHTS = 2;
+struct ShadowBounds {
+    uint8_t light_count;                 // lights with bounds, at most SHADOW_BOUND_LIGHTS
+    float reach;                         // the bounds hold for light distances below it
+    Vector3 light[SHADOW_BOUND_LIGHTS];
+    uint8_t axis[SHADOW_BOUND_LIGHTS];   // a: 0 x, 1 y, 2 z
+    float side[SHADOW_BOUND_LIGHTS];     // -1: bounded objects below the light along a, +1 above
+    uint64_t unbounded[SHADOW_BOUND_LIGHTS];
+    // By object index: the two other axes in order, lower and upper ends.
+    float ratio_min[SHADOW_BOUND_LIGHTS][2][MAX_SCENE_OBJECTS];
+    float ratio_max[SHADOW_BOUND_LIGHTS][2][MAX_SCENE_OBJECTS];
+    float min_distance[SHADOW_BOUND_LIGHTS][MAX_SCENE_OBJECTS];
+};
+
 // The boxes of a scene as columns, group by group, so that one ray is tested
 // against several boxes at once. Each group's run of slots starts at a
 // multiple of BOX_LANES and is padded to one; a padding slot's object is
@@ -42,4 +66,6 @@ struct BoxTable {
     float slab_offsets[6][BOX_TABLE_SLOTS];   // camera_slab_offsets
     float half_size[3][BOX_TABLE_SLOTS];      // x, y, z
     float position[3][BOX_TABLE_SLOTS];       // x, y, z
+    uint64_t step_objects[BOX_TABLE_SLOTS / BOX_LANES];   // objects of each BOX_LANES slots
+    ShadowBounds shadow_bounds;
 };

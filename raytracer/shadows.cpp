@@ -59,23 +59,31 @@ int32_t lowest_bit(uint64_t bits) {
 }
 
 // The first shadow-casting object in index order, other than the hit object,
-// met at a distance in [0, tl); -1 when there is none. A tl that is not a
-// number (point and light at the same z) lets nothing block.
-int32_t find_blocker(TracerContext& context, Scene& scene, Vector3 P, Vector3 L, float tl,
-                     const HitRecord& hit) {
+// met at a distance in [0, tl) on the way from P to light `light_index`; -1
+// when there is none. A tl that is not a number (point and light at the same
+// z) lets nothing block.
+int32_t find_blocker(TracerContext& context, Scene& scene, const SceneLight& light,
+                     int32_t light_index, Vector3 P, Vector3 L, float tl, const HitRecord& hit) {
+    // Objects outside the light's cones cannot block: their tests would say so.
+    const BoxTable& boxes = scene.box_table;
+    const uint64_t candidates =
+        shadow_candidates(boxes, scene.object_count, light_index, light.position, L, tl) &
+        ~(uint64_t(1) << hit.object_index);
+    const uint64_t box_candidates = candidates & boxes.box_casters;
+    uint64_t others = candidates & boxes.other_casters;
+    if ((box_candidates | others) == 0) return -1;
     GroupDirections ray;
     carry_into_groups(scene.rotation_groups, L, ray);
     // Every box at once; the tests are pure, so testing boxes past the first
     // blocker changes nothing.
-    const BoxTable& boxes = scene.box_table;
     const uint64_t blocking_boxes =
-        boxes.run_count != 0 ? box_table_shadow(boxes, scene.rotation_groups, ray, P, tl) &
-                                   boxes.box_casters & ~(uint64_t(1) << hit.object_index)
-                             : 0;
+        box_candidates != 0
+            ? box_table_shadow(boxes, scene.rotation_groups, ray, P, tl, box_candidates) &
+                  box_candidates
+            : 0;
     // The first blocker in index order: the lowest blocking box unless another
     // caster before it blocks.
     const int32_t first_box = lowest_bit(blocking_boxes);
-    uint64_t others = boxes.other_casters & ~(uint64_t(1) << hit.object_index);
     if (first_box >= 0) others &= (uint64_t(1) << first_box) - 1;
     for (int32_t i = lowest_bit(others); i >= 0; others &= others - 1, i = lowest_bit(others)) {
         const float t = shadow_distance(context, scene, i, ray, P, L);
@@ -101,7 +109,7 @@ void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
     if (blocker < 0) {
         // Distance to the light measured along z only.
         const float tl = (light.position.z - P.z) / L.z;
-        blocker = find_blocker(context, scene, P, L, tl, hit);
+        blocker = find_blocker(context, scene, light, light_index, P, L, tl, hit);
         context.last_occluder = blocker < 0 ? NO_OCCLUDER : blocker;
         if (blocker < 0) return;
     }
