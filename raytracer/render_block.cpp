@@ -50,16 +50,31 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
 // (its intersection report is written before it is read); it leaves the
 // sample, the context and the hit object's normal (scratch). So when the
 // second trace of a pixel would start from the occluder the first one started
-// from, copying what the first one left is the same as tracing again.
+// from, copying what the first one left is the same as tracing again. The
+// occluder matters only to shadow tests, which a miss, an object that receives
+// no shadow and a scene without lights never run; and only through the first
+// light's cached-occluder probe, which is not made for no occluder, for the
+// hit object itself or for an object that is no sphere: two occluders of those
+// kinds lead to the same trace.
 static_assert(sizeof(TracerContext) == sizeof(IntersectionReport) + sizeof(int32_t),
               "an edge sample is reused only when the rest of the context agrees");
 
 struct EdgeSample {
     GridSample sample;
     int32_t occluder_before;
+    bool shadow_tests;   // the trace ran shadow tests
     TracerContext after;
     Vector3 normal;   // of the hit object
 };
+
+// Whether an occluder certainly gets no cached probe at a hit on `hit_index`.
+// Occluders outside the scene and spheres that cast no shadow are left out:
+// a trace from those is reused only from the same occluder.
+bool never_probed(const Scene& scene, int32_t occluder, int hit_index) {
+    if (occluder == NO_OCCLUDER || occluder == hit_index) return true;
+    return occluder >= 0 && occluder < scene.object_count &&
+           scene.objects[occluder]->type != OBJECT_SPHERE;
+}
 
 // Top- and bottom-middle samples lie on rows that are multiples of 4 and even
 // columns; the three rows of one block row (top, middle, bottom) take turns in
@@ -103,8 +118,12 @@ struct BlockPass {
         trace_pixel(context, scene, sample, x, row_offset);
         kept.sample = sample;
         kept.after = context;
-        if (sample.object_code != 0)
-            kept.normal = scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal;
+        kept.shadow_tests = false;
+        if (sample.object_code != 0) {
+            const SceneObject& object = *scene.objects[sample.object_code - OBJECT_CODE_BIAS];
+            kept.normal = object.normal;
+            kept.shadow_tests = object.receives_shadow && scene.light_count > 0;
+        }
         edges->key[slot.index] = slot.key;
     }
 
@@ -112,9 +131,14 @@ struct BlockPass {
     void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
         if (edges != nullptr && edges->key[slot.index] == slot.key) {
             const EdgeSample& kept = edges->entry[slot.index];
-            if (kept.occluder_before == context.last_occluder) {
+            const int hit_index = kept.sample.object_code - OBJECT_CODE_BIAS;
+            const int32_t occluder = context.last_occluder;
+            if (!kept.shadow_tests || occluder == kept.occluder_before ||
+                (never_probed(scene, occluder, hit_index) &&
+                 never_probed(scene, kept.occluder_before, hit_index))) {
                 sample = kept.sample;
                 context = kept.after;
+                if (!kept.shadow_tests) context.last_occluder = occluder;
                 scene.ray_direction = camera_rotation(
                     *scene.camera, scene.direction_table->directions[x + row_offset]);
                 if (sample.object_code != 0)
