@@ -164,13 +164,17 @@ void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
         fill_block_colour(pixel, corners, level);
 }
 
+// A block of one pixel: only its top-left corner counts.
+void put_pixel(uint32_t* pixel, const GridSample& s, const Scene& scene) {
+    if (s.object_code == 0) return;
+    *pixel = s.textured ? modulate(texture_of(scene, s)[s.tex_v * TEXTURE_SIZE + s.tex_u], s.colour)
+                        : s.colour;
+}
+
 uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
                            const GridSample& bl, const GridSample& br, int level) {
     if (level == 0) {
-        if (tl.object_code == 0) return 0;
-        *pixel = tl.textured ? modulate(texture_of(scene, tl)[tl.tex_v * TEXTURE_SIZE + tl.tex_u],
-                                        tl.colour)
-                             : tl.colour;
+        put_pixel(pixel, tl, scene);
         return 0;
     }
     if (same_surface(tl, tr) && same_surface(tl, bl) && same_surface(tl, br)) {
@@ -178,27 +182,32 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
         return 0;
     }
 
-    // Quarters of half the size; their shared corners are traced in this order.
-    // A 2x2 block's quarters are single pixels that read only their top-left
-    // corner, so it needs no bottom-middle and right-middle samples.
-    const int32_t h = 1 << (level - 1);
     const int32_t x = tl.pixel_x;
     const int32_t r = tl.row_offset;
-    GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
-    uint32_t traced = 3;
-    if (level >= 2) {
-        const int32_t y = r / FRAME_WIDTH;
-        trace_or_reuse(top, x + h, r, row_slot(x + h, y));
-        trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
-        trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
-        trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
-        trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
-        traced = 5;
-    } else {
-        trace_pixel(context, scene, top, x + h, r);
-        trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
-        trace_pixel(context, scene, left, x, r + FRAME_WIDTH * h);
+    if (level == 1) {
+        // The quarters of a 2x2 block are single pixels that read only their
+        // top-left corner: no bottom-middle and right-middle samples.
+        GridSample top = {}, centre = {}, left = {};
+        trace_pixel(context, scene, top, x + 1, r);
+        trace_pixel(context, scene, centre, x + 1, r + FRAME_WIDTH);
+        trace_pixel(context, scene, left, x, r + FRAME_WIDTH);
+        put_pixel(pixel, tl, scene);
+        put_pixel(pixel + 1, top, scene);
+        put_pixel(pixel + FRAME_WIDTH, left, scene);
+        put_pixel(pixel + FRAME_WIDTH + 1, centre, scene);
+        return 3;
     }
+
+    // Quarters of half the size; their shared corners are traced in this order.
+    const int32_t h = 1 << (level - 1);
+    const int32_t y = r / FRAME_WIDTH;
+    GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
+    trace_or_reuse(top, x + h, r, row_slot(x + h, y));
+    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
+    trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
+    trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
+    trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
+    uint32_t traced = 5;
     traced += render(pixel, tl, top, left, centre, level - 1);
     traced += render(pixel + h, top, tr, centre, right, level - 1);
     traced += render(pixel + FRAME_WIDTH * h, left, centre, bl, bottom, level - 1);

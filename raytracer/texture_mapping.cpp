@@ -21,8 +21,6 @@ SphereAngles sphere_angles(Vector3 m) {
 
 float cylinder_u(Vector3 m) { return acos_f(m.x / sin_f(acos_f(-m.y))) * ANGLE_TO_TEXEL; }
 
-float component(Vector3 v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-
 // The two object-space axes that a box face's u and v run along, by face axis.
 constexpr int FACE_U_AXIS[3] = {1, 0, 0};
 constexpr int FACE_V_AXIS[3] = {2, 2, 1};
@@ -32,10 +30,10 @@ constexpr int FACE_V_AXIS[3] = {2, 2, 1};
 void box_coordinates(const SceneObject& box, int32_t face, Vector3 q, bool carved,
                      GridSample& sample) {
     const int f = face;
-    const float hu = component(box.half_size, FACE_U_AXIS[f]);
-    const float hv = component(box.half_size, FACE_V_AXIS[f]);
-    const float qu = component(q, FACE_U_AXIS[f]);
-    const float qv = component(q, FACE_V_AXIS[f]);
+    const float h[3] = {box.half_size.x, box.half_size.y, box.half_size.z};
+    const float p[3] = {q.x, q.y, q.z};
+    const float hu = h[FACE_U_AXIS[f]], hv = h[FACE_V_AXIS[f]];
+    const float qu = p[FACE_U_AXIS[f]], qv = p[FACE_V_AXIS[f]];
     const float u = carved ? qu - hu : hu + qu;
     const float v = carved ? qv - hv : hv + qv;
     sample.tex_u = low_8_bits(u * box.tex_u_scale[f]);
