@@ -117,12 +117,13 @@ template <class V, bool IDENTITY, bool PARALLEL>
 uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const BoxRun& run,
                     const GroupDirections& ray, Vector3 P, float tl, uint64_t wanted) {
     const Vector3 D = ray.direction[run.group];
-    const bool parallel[3] = {std::fabs(D.x) <= PARALLEL_EPSILON,
-                              std::fabs(D.y) <= PARALLEL_EPSILON,
-                              std::fabs(D.z) <= PARALLEL_EPSILON};
+    const bool parallel_x = std::fabs(D.x) <= PARALLEL_EPSILON;
+    const bool parallel_y = std::fabs(D.y) <= PARALLEL_EPSILON;
+    const bool parallel_z = std::fabs(D.z) <= PARALLEL_EPSILON;
     const float* reciprocal = ray.reciprocals[run.group].r;
-    const typename V::F r[3] = {V::splat(reciprocal[0]), V::splat(reciprocal[1]),
-                                V::splat(reciprocal[2])};
+    const typename V::F rx = V::splat(reciprocal[0]);
+    const typename V::F ry = V::splat(reciprocal[1]);
+    const typename V::F rz = V::splat(reciprocal[2]);
     const typename V::F zero = V::splat(0.0f);
     const typename V::F limit = V::splat(tl);
     uint64_t blocked = 0;
@@ -132,18 +133,22 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
         lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
         LaneSlabs<V> slabs;
         typename V::M outside = V::none();
-        for (int k = 0; k < 3; ++k)
-            shadow_axis<V, PARALLEL>(o[k], V::load(table.half_size[k] + slot), r[k], parallel[k],
-                                     slabs, outside);
+        shadow_axis<V, PARALLEL>(o[0], V::load(table.half_size[0] + slot), rx, parallel_x, slabs,
+                                 outside);
+        shadow_axis<V, PARALLEL>(o[1], V::load(table.half_size[1] + slot), ry, parallel_y, slabs,
+                                 outside);
+        shadow_axis<V, PARALLEL>(o[2], V::load(table.half_size[2] + slot), rz, parallel_z, slabs,
+                                 outside);
         // Blocking: no miss and 0 <= t < tl (never when tl is not a number).
         const typename V::F t = slabs.distance();
-        uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) & V::bits(V::ge(t, zero)) &
-                        V::bits(V::lt(t, limit)) & ((1u << V::WIDTH) - 1u);
-        // Usually no lane blocks. A padding lane (a point box at the origin)
-        // can, for a ray through the origin; it names no object.
-        for (int lane = 0; bits != 0; ++lane, bits >>= 1) {
+        const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
+                              V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
+        if (bits == 0) continue;   // the usual case
+        // A padding lane (a point box at the origin) can block, for a ray
+        // through the origin; it names no object.
+        for (int lane = 0; lane < V::WIDTH; ++lane) {
             const uint8_t object = table.object[slot + lane];
-            if ((bits & 1u) && object != NO_BOX_OBJECT) blocked |= uint64_t(1) << object;
+            if ((bits >> lane & 1u) && object != NO_BOX_OBJECT) blocked |= uint64_t(1) << object;
         }
     }
     return blocked;
