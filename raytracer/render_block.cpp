@@ -5,6 +5,9 @@
 // pixels. The samples a refinement traces live on the stack of the refining
 // call; nothing is allocated.
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/types.h"
 #include "raytracer/internal.h"
@@ -218,7 +221,18 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
 }  // namespace
 
 uint32_t modulate(uint32_t texel, uint32_t shade) {
+#if defined(__SSE2__)
+    // As the SSE2 fills do it, one channel a 16-bit lane: the high half of
+    // (t * 256) * s is floor(t * s / 256), the pack limits s + that to 255. The
+    // texel's top byte is dropped, so the shade's passes unchanged as below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(int(texel & 0xFFFFFFu)));
+    const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(shade)), zero);
+    const __m128i m = _mm_add_epi16(s, _mm_mulhi_epu16(t, s));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, zero)));
+#else
     return render_lanes::modulate_pixel(texel, shade);
+#endif
 }
 
 uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
