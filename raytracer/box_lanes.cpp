@@ -53,8 +53,17 @@ struct LaneSlabs {
     typename V::F distance() const { return V::select(V::gt(near, V::splat(0.0f)), near, far); }
 };
 
+// The object bit of every lane in `bits` from `slot` on (padding lanes name
+// none).
+inline uint64_t lane_objects(const BoxTable& table, int slot, uint32_t bits) {
+    return table.step_objects[slot / BOX_LANES][bits << (slot % BOX_LANES)];
+}
+
 template <class V>
-void camera_runs(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
+uint64_t camera_runs(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
+    const typename V::F least = V::splat(MIN_HIT_DISTANCE);
+    const typename V::F most = V::splat(NO_HIT_DISTANCE);
+    uint64_t acceptable = 0;
     for (int run = 0; run < table.run_count; ++run) {
         const BoxRun& r = table.runs[run];
         const float* reciprocal = ray.reciprocals[r.group].r;
@@ -69,10 +78,15 @@ void camera_runs(const BoxTable& table, const GroupDirections& ray, float* slot_
                        V::mul(ry, V::load(table.slab_offsets[3] + slot)));
             slabs.clip(V::mul(rz, V::load(table.slab_offsets[4] + slot)),
                        V::mul(rz, V::load(table.slab_offsets[5] + slot)));
-            V::store(V::select(slabs.miss(), V::splat(NO_HIT), slabs.distance()),
-                     slot_distance + slot);
+            const typename V::M miss = slabs.miss();
+            const typename V::F t = V::select(miss, V::splat(NO_HIT), slabs.distance());
+            V::store(t, slot_distance + slot);
+            // NO_HIT is below the least distance: a miss is never acceptable.
+            const uint32_t bits = V::bits(V::ge(t, least)) & V::bits(V::lt(t, most));
+            acceptable |= lane_objects(table, slot, bits);
         }
     }
+    return acceptable;
 }
 
 // The object-space origin of the shadow ray in every lane: rotate_into_object
@@ -128,7 +142,7 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
     const typename V::F limit = V::splat(tl);
     uint64_t blocked = 0;
     for (int slot = run.start; slot < run.end; slot += V::WIDTH) {
-        if (!(table.step_objects[slot / BOX_LANES] & wanted)) continue;
+        if (!(lane_objects(table, slot, (1u << V::WIDTH) - 1u) & wanted)) continue;
         typename V::F o[3];
         lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
         LaneSlabs<V> slabs;
@@ -143,13 +157,9 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
         const typename V::F t = slabs.distance();
         const uint32_t bits = ~V::bits(V::either(outside, slabs.miss())) &
                               V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
-        if (bits == 0) continue;   // the usual case
-        // A padding lane (a point box at the origin) can block, for a ray
-        // through the origin; it names no object.
-        for (int lane = 0; lane < V::WIDTH; ++lane) {
-            const uint8_t object = table.object[slot + lane];
-            if ((bits >> lane & 1u) && object != NO_BOX_OBJECT) blocked |= uint64_t(1) << object;
-        }
+        // Usually no lane blocks. A padding lane (a point box at the origin)
+        // can, for a ray through the origin; it names no object.
+        if (bits != 0) blocked |= lane_objects(table, slot, bits);
     }
     return blocked;
 }
@@ -220,9 +230,9 @@ uint64_t candidates(const BoxTable& table, int object_count, int light, Vector3 
 
 }  // namespace
 
-void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
-                               float* slot_distance) {
-    camera_runs<ScalarLanes>(table, ray, slot_distance);
+uint64_t box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
+                                   float* slot_distance) {
+    return camera_runs<ScalarLanes>(table, ray, slot_distance);
 }
 
 uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
@@ -267,8 +277,9 @@ struct SseLanes {
 
 }  // namespace
 
-void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
-    camera_runs<SseLanes>(table, ray, slot_distance);
+uint64_t box_table_camera(const BoxTable& table, const GroupDirections& ray,
+                          float* slot_distance) {
+    return camera_runs<SseLanes>(table, ray, slot_distance);
 }
 
 uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
@@ -283,8 +294,9 @@ uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
 
 #else
 
-void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance) {
-    box_table_camera_portable(table, ray, slot_distance);
+uint64_t box_table_camera(const BoxTable& table, const GroupDirections& ray,
+                          float* slot_distance) {
+    return box_table_camera_portable(table, ray, slot_distance);
 }
 
 uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,

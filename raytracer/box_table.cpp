@@ -195,8 +195,10 @@ void fill_box_table(Scene& scene) {
     table.run_count = 0;
     table.box_casters = 0;
     table.other_casters = 0;
+    table.other_objects = 0;
     for (int i = 0; i < scene.object_count; ++i) {
         const SceneObject& object = *scene.objects[i];
+        if (object.type != OBJECT_BOX) table.other_objects |= uint64_t(1) << i;
         if (!object.casts_shadow) continue;
         if (object.type == OBJECT_BOX)
             table.box_casters |= uint64_t(1) << i;
@@ -219,12 +221,15 @@ void fill_box_table(Scene& scene) {
         run.end = uint16_t(slot);
     }
     for (int step = 0; step < slot / BOX_LANES; ++step) {
-        uint64_t objects = 0;
-        for (int lane = 0; lane < BOX_LANES; ++lane) {
-            const uint8_t object = table.object[step * BOX_LANES + lane];
-            if (object != NO_BOX_OBJECT) objects |= uint64_t(1) << object;
+        for (int lanes = 0; lanes < 1 << BOX_LANES; ++lanes) {
+            uint64_t objects = 0;
+            for (int lane = 0; lane < BOX_LANES; ++lane) {
+                const uint8_t object = table.object[step * BOX_LANES + lane];
+                if ((lanes >> lane & 1) && object != NO_BOX_OBJECT)
+                    objects |= uint64_t(1) << object;
+            }
+            table.step_objects[step][lanes] = objects;
         }
-        table.step_objects[step] = objects;
     }
     fill_shadow_bounds(scene, table.shadow_bounds);
 }

@@ -9,15 +9,30 @@
 
 #include "raytracer/rotation_groups.h"
 
+// The index of the lowest set bit, -1 for none.
+inline int32_t lowest_bit(uint64_t bits) {
+    if (bits == 0) return -1;
+#if defined(__GNUC__)
+    return __builtin_ctzll(bits);
+#else
+    int32_t i = 0;
+    while (!(bits >> i & 1u)) ++i;
+    return i;
+#endif
+}
+
 // Fills the table from the scene's boxes, their per-frame slab offsets and the
 // rotation groups; the last step of prepare_frame.
 void fill_box_table(Scene& scene);
 
 // Camera rays: the distance of every box as box_camera_distance gives it
 // (without a limit; NO_HIT on a miss), by slot. `ray` holds the camera
-// direction with reciprocals. The face axis is left to the one-box test of the
-// box that needs it.
-void box_table_camera(const BoxTable& table, const GroupDirections& ray, float* slot_distance);
+// direction with reciprocals. Returns the boxes (bit i for object i) whose
+// distance t the nearest search can accept at all: MIN_HIT_DISTANCE <= t <
+// NO_HIT_DISTANCE. The face axis is left to the one-box test of the box that
+// needs it.
+uint64_t box_table_camera(const BoxTable& table, const GroupDirections& ray,
+                          float* slot_distance);
 // Shadow rays from world point P: bit i is set for every box i whose box_ray
 // distance t has 0 <= t < tl. `ray` holds the shadow direction with
 // reciprocals. Only the lanes of BOX_LANES slots that hold some box of
@@ -39,8 +54,8 @@ uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
 
 // The same one lane at a time (the stand-in where SSE2 is missing), for the
 // tests that the two agree.
-void box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
-                               float* slot_distance);
+uint64_t box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
+                                   float* slot_distance);
 uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& groups,
                                    const GroupDirections& ray, Vector3 P, float tl,
                                    uint64_t wanted = ~uint64_t(0));

@@ -63,9 +63,12 @@ struct BoxTable {
     uint8_t slot_of_object[MAX_SCENE_OBJECTS];   // NO_BOX_SLOT for objects that are no box
     uint64_t box_casters;                // bit i: object i is a box with casts_shadow
     uint64_t other_casters;              // bit i: object i casts shadows and is no box
+    uint64_t other_objects;              // bit i: object i is no box
     float slab_offsets[6][BOX_TABLE_SLOTS];   // camera_slab_offsets
     float half_size[3][BOX_TABLE_SLOTS];      // x, y, z
     float position[3][BOX_TABLE_SLOTS];       // x, y, z
-    uint64_t step_objects[BOX_TABLE_SLOTS / BOX_LANES];   // objects of each BOX_LANES slots
+    // The objects of each BOX_LANES slots, for every set of their lanes (bit
+    // k: lane k); padding lanes name none.
+    uint64_t step_objects[BOX_TABLE_SLOTS / BOX_LANES][1 << BOX_LANES];
     ShadowBounds shadow_bounds;
 };

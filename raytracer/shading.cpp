@@ -50,26 +50,31 @@ float shape_camera_distance(const SceneObject& object, Vector3 D) {
 // sample even when a nearer object of another type replaces it: the axis of
 // the last box accepted, found again by its one-box test. The ray in the
 // winner's space is taken at the end, except a composite's, which its test
-// gives (the ray in the part it hit).
+// gives (the ray in the part it hit). Boxes whose distance cannot be accepted
+// at any point of the search are left out of it (box_table_camera): it would
+// pass them by.
 bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
     const RotationGroups& groups = scene.rotation_groups;
     const BoxTable& boxes = scene.box_table;
     GroupDirections ray;
     carry_into_groups(groups, scene.ray_direction, ray);
     float box_distance[BOX_TABLE_SLOTS];
-    if (boxes.run_count != 0) box_table_camera(boxes, ray, box_distance);
+    const uint64_t acceptable_boxes =
+        boxes.run_count != 0 ? box_table_camera(boxes, ray, box_distance) : 0;
 
     float nearest = NO_HIT_DISTANCE;
     int winner = -1, last_box = -1;
     CompositeReport composite = save_composite(context.report);
     Vector3 composite_origin = {0, 0, 0}, composite_direction = {0, 0, 0};
-    for (int i = 0; i < scene.object_count; ++i) {
+    uint64_t searched = acceptable_boxes | boxes.other_objects;
+    for (int i = lowest_bit(searched); i >= 0;
+         searched &= searched - 1, i = lowest_bit(searched)) {
         const uint8_t slot = boxes.slot_of_object[i];
         float t;
         Vector3 origin, direction;
         if (slot != NO_BOX_SLOT) {
             t = box_distance[slot];
-            if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
+            if (!(t < nearest)) continue;   // t >= MIN_HIT_DISTANCE: acceptable
             nearest = t;
             winner = last_box = i;
             continue;

@@ -46,18 +46,6 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
     }
 }
 
-// The index of the lowest set bit, -1 for none.
-int32_t lowest_bit(uint64_t bits) {
-    if (bits == 0) return -1;
-#if defined(__GNUC__)
-    return __builtin_ctzll(bits);
-#else
-    int32_t i = 0;
-    while (!(bits >> i & 1u)) ++i;
-    return i;
-#endif
-}
-
 // The first shadow-casting object in index order, other than the hit object,
 // met at a distance in [0, tl) on the way from P to light `light_index`; -1
 // when there is none. A tl that is not a number (point and light at the same

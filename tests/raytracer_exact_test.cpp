@@ -121,17 +121,26 @@ TEST_F(BoxTableTest, CameraLanesGiveTheOneBoxDistances) {
         GroupDirections ray;
         carry_into_groups(groups, d, ray);
         float lanes[BOX_TABLE_SLOTS], portable[BOX_TABLE_SLOTS];
-        box_table_camera(scene.box_table, ray, lanes);
-        box_table_camera_portable(scene.box_table, ray, portable);
+        const uint64_t acceptable = box_table_camera(scene.box_table, ray, lanes);
+        const uint64_t acceptable_portable =
+            box_table_camera_portable(scene.box_table, ray, portable);
+        EXPECT_EQ(acceptable, acceptable_portable);
         for (int i = 0; i < scene.object_count; ++i) {
             const SceneObject& box = *scene.objects[i];
-            if (box.type != OBJECT_BOX) continue;
+            if (box.type != OBJECT_BOX) {
+                EXPECT_FALSE(acceptable >> i & 1u);
+                continue;
+            }
             IntersectionReport report{};
             const Vector3 D = to_object_space(box, d);
             const float expected = box_from_camera(report, box.camera_local, D, box);
             const int slot = scene.box_table.slot_of_object[i];
             EXPECT_EQ(bits_of(lanes[slot]), bits_of(expected)) << "box " << i;
             EXPECT_EQ(bits_of(portable[slot]), bits_of(expected)) << "box " << i;
+            // Exactly the distances the nearest search could accept.
+            EXPECT_EQ(bool(acceptable >> i & 1u),
+                      expected >= MIN_HIT_DISTANCE && expected < NO_HIT_DISTANCE)
+                << "box " << i;
         }
     }
 }
