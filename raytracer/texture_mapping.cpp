@@ -19,7 +19,19 @@ SphereAngles sphere_angles(Vector3 m) {
     return {acos_f(m.x / sin_f(phi)) * ANGLE_TO_TEXEL, phi * ANGLE_TO_TEXEL};
 }
 
-float cylinder_u(Vector3 m) { return acos_f(m.x / sin_f(acos_f(-m.y))) * ANGLE_TO_TEXEL; }
+// The mapping vector of a cylinder is horizontal: its y is a zero (of either
+// sign, or not a number for a degenerate composite part), so the sine in the
+// divisor is the same for every hit and is worked out once.
+float cylinder_u(Vector3 m) {
+    const float y = -m.y;
+    if (y == 0.0f) {
+        static const float SINE_AT_ZERO = sin_f(acos_f(0.0f));
+        static const float SINE_AT_NEGATIVE_ZERO = sin_f(acos_f(-0.0f));
+        const float sine = std::signbit(y) ? SINE_AT_NEGATIVE_ZERO : SINE_AT_ZERO;
+        return acos_f(m.x / sine) * ANGLE_TO_TEXEL;
+    }
+    return acos_f(m.x / sin_f(acos_f(y))) * ANGLE_TO_TEXEL;
+}
 
 // The two object-space axes that a box face's u and v run along, by face axis.
 constexpr int FACE_U_AXIS[3] = {1, 0, 0};
