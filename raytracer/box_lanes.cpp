@@ -184,11 +184,10 @@ uint64_t shadow_runs(const BoxTable& table, const RotationGroups& groups,
     return blocked;
 }
 
-// The rectangle test of shadow_candidates for the bounded objects below
-// object_count, lane by lane, with the ray's two ratios.
+// The rectangle test of bounded_objects, lane by lane.
 template <class V>
-uint64_t bounded_objects(const ShadowBounds& bounds, int object_count, int light,
-                         float ratio_b, float ratio_c, float tl) {
+uint64_t bounded_lanes(const ShadowBounds& bounds, int object_count, int light, float ratio_b,
+                       float ratio_c, float tl) {
     const float* min_b = bounds.ratio_min[light][0];
     const float* min_c = bounds.ratio_min[light][1];
     const float* max_b = bounds.ratio_max[light][0];
@@ -208,26 +207,6 @@ uint64_t bounded_objects(const ShadowBounds& bounds, int object_count, int light
     return objects;
 }
 
-template <class V>
-uint64_t candidates(const BoxTable& table, int object_count, int light, Vector3 light_position,
-                    Vector3 L, float tl) {
-    const ShadowBounds& bounds = table.shadow_bounds;
-    if (light >= bounds.light_count || !(tl < bounds.reach)) return ~uint64_t(0);
-    const Vector3 kept = bounds.light[light];
-    if (!(kept.x == light_position.x && kept.y == light_position.y &&
-          kept.z == light_position.z))
-        return ~uint64_t(0);
-    const float l[3] = {L.x, L.y, L.z};
-    const int a = bounds.axis[light];
-    // A ray from a point that is not on the bounded objects' side of the
-    // light along a meets none of them on its way to the light.
-    if (!(bounds.side[light] * l[a] < 0.0f)) return bounds.unbounded[light];
-    const float ratio_b = l[a == 0 ? 1 : 0] / l[a];
-    const float ratio_c = l[a == 2 ? 1 : 2] / l[a];
-    return bounds.unbounded[light] |
-           bounded_objects<V>(bounds, object_count, light, ratio_b, ratio_c, tl);
-}
-
 }  // namespace
 
 uint64_t box_table_camera_portable(const BoxTable& table, const GroupDirections& ray,
@@ -241,9 +220,9 @@ uint64_t box_table_shadow_portable(const BoxTable& table, const RotationGroups& 
     return shadow_runs<ScalarLanes>(table, groups, ray, P, tl, wanted);
 }
 
-uint64_t shadow_candidates_portable(const BoxTable& table, int object_count, int light,
-                                    Vector3 light_position, Vector3 L, float tl) {
-    return candidates<ScalarLanes>(table, object_count, light, light_position, L, tl);
+uint64_t bounded_objects_portable(const ShadowBounds& bounds, int object_count, int light,
+                                  float ratio_b, float ratio_c, float tl) {
+    return bounded_lanes<ScalarLanes>(bounds, object_count, light, ratio_b, ratio_c, tl);
 }
 
 #if defined(__SSE2__)
@@ -287,9 +266,9 @@ uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
     return shadow_runs<SseLanes>(table, groups, ray, P, tl, wanted);
 }
 
-uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
-                           Vector3 light_position, Vector3 L, float tl) {
-    return candidates<SseLanes>(table, object_count, light, light_position, L, tl);
+uint64_t bounded_objects(const ShadowBounds& bounds, int object_count, int light,
+                         float ratio_b, float ratio_c, float tl) {
+    return bounded_lanes<SseLanes>(bounds, object_count, light, ratio_b, ratio_c, tl);
 }
 
 #else
@@ -304,9 +283,9 @@ uint64_t box_table_shadow(const BoxTable& table, const RotationGroups& groups,
     return box_table_shadow_portable(table, groups, ray, P, tl, wanted);
 }
 
-uint64_t shadow_candidates(const BoxTable& table, int object_count, int light,
-                           Vector3 light_position, Vector3 L, float tl) {
-    return shadow_candidates_portable(table, object_count, light, light_position, L, tl);
+uint64_t bounded_objects(const ShadowBounds& bounds, int object_count, int light,
+                         float ratio_b, float ratio_c, float tl) {
+    return bounded_objects_portable(bounds, object_count, light, ratio_b, ratio_c, tl);
 }
 
 #endif

@@ -131,6 +131,29 @@ uint32_t final_channel(float lit, float ambient_colour) {
     return uint32_t(low_8_bits(lit + ambient_colour));
 }
 
+// The lighting steps, inline in trace_sample: light_direction, add_diffuse
+// and add_specular are these.
+inline void direction_to_light(const SceneLight& light, HitPoint& hit_point) {
+    hit_point.to_light = vec_normalised(vec_sub(light.position, hit_point.point));
+}
+
+inline void diffuse_term(const SceneObject& object, const HitPoint& hit_point, HitRecord& hit) {
+    const float d = vec_dot(object.normal, hit_point.to_light);
+    if (!(d >= 0.0f)) return;
+    for (int k = 0; k < 3; ++k) hit.lit[k] += d * object.diffuse * hit.surface_colour[k];
+}
+
+inline void specular_term(const SceneObject& object, Vector3 reflected, const HitPoint& hit_point,
+                          GridSample& sample, HitRecord& hit) {
+    const float s = vec_dot(hit_point.to_light, reflected);
+    if (!(s >= 0.0f)) return;
+    static_assert(SPECULAR_EXPONENT == 16, "power_16 is the specular power");
+    const float p = power_16(s);
+    if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
+    // White: the same amount on every channel, whatever the surface colour.
+    for (int k = 0; k < 3; ++k) hit.lit[k] += p * object.specular * 255.0f;
+}
+
 }  // namespace
 
 void reset_tracer_context(TracerContext& context) {
@@ -139,25 +162,17 @@ void reset_tracer_context(TracerContext& context) {
 }
 
 void light_direction(const SceneLight& light, HitPoint& hit_point) {
-    hit_point.to_light = vec_normalised(vec_sub(light.position, hit_point.point));
+    direction_to_light(light, hit_point);
 }
 
 void add_diffuse(const SceneObject& object, const SceneLight&, const HitPoint& hit_point,
                  HitRecord& hit) {
-    const float d = vec_dot(object.normal, hit_point.to_light);
-    if (!(d >= 0.0f)) return;
-    for (int k = 0; k < 3; ++k) hit.lit[k] += d * object.diffuse * hit.surface_colour[k];
+    diffuse_term(object, hit_point, hit);
 }
 
 void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflected,
                   const HitPoint& hit_point, GridSample& sample, HitRecord& hit) {
-    const float s = vec_dot(hit_point.to_light, reflected);
-    if (!(s >= 0.0f)) return;
-    static_assert(SPECULAR_EXPONENT == 16, "power_16 is the specular power");
-    const float p = power_16(s);
-    if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
-    // White: the same amount on every channel, whatever the surface colour.
-    for (int k = 0; k < 3; ++k) hit.lit[k] += p * object.specular * 255.0f;
+    specular_term(object, reflected, hit_point, sample, hit);
 }
 
 void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
@@ -187,12 +202,12 @@ void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
 
     for (int j = 0; j < scene.light_count; ++j) {
         const SceneLight& light = *scene.lights[j];
-        light_direction(light, hit_point);
-        add_diffuse(object, light, hit_point, hit);
+        direction_to_light(light, hit_point);
+        diffuse_term(object, hit_point, hit);
         if (object.receives_shadow) shadow_test(context, scene, light, hit_point, hit, sample, j);
         // Once a light is found blocked, no later light adds a highlight here.
         if (sample.shadow_code == 0)
-            add_specular(object, light, hit_point.reflected, hit_point, sample, hit);
+            specular_term(object, hit_point.reflected, hit_point, sample, hit);
     }
 
     sample.object_code = uint8_t(hit.object_index + OBJECT_CODE_BIAS);
