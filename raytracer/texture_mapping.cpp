@@ -33,19 +33,18 @@ float cylinder_u(Vector3 m) {
     return acos_f(m.x / sin_f(acos_f(y))) * ANGLE_TO_TEXEL;
 }
 
-// The two object-space axes that a box face's u and v run along, by face axis.
-constexpr int FACE_U_AXIS[3] = {1, 0, 0};
-constexpr int FACE_V_AXIS[3] = {2, 2, 1};
-
 // A box face: (h + q) * scale on part 0 and plain boxes, (q - h) * scale on a
 // composite's carved part 1.
-void box_coordinates(const SceneObject& box, int32_t face, Vector3 q, bool carved,
-                     GridSample& sample) {
+// q comes as three floats: picking a component of a Vector3 argument went
+// through a store and a narrower load, which waited for the store.
+void box_coordinates(const SceneObject& box, int32_t face, float qx, float qy, float qz,
+                     bool carved, GridSample& sample) {
     const int f = face;
-    const float h[3] = {box.half_size.x, box.half_size.y, box.half_size.z};
-    const float p[3] = {q.x, q.y, q.z};
-    const float hu = h[FACE_U_AXIS[f]], hv = h[FACE_V_AXIS[f]];
-    const float qu = p[FACE_U_AXIS[f]], qv = p[FACE_V_AXIS[f]];
+    // u runs along y on face 0 and along x otherwise, v along y on face 2 and
+    // along z otherwise.
+    const Vector3 h = box.half_size;
+    const float hu = f == 0 ? h.y : h.x, qu = f == 0 ? qy : qx;
+    const float hv = f == 2 ? h.y : h.z, qv = f == 2 ? qy : qz;
     const float u = carved ? qu - hu : hu + qu;
     const float v = carved ? qv - hv : hv + qv;
     sample.tex_u = low_8_bits(u * box.tex_u_scale[f]);
@@ -63,7 +62,7 @@ void composite_coordinates(const SceneObject& object, GridSample& sample, Vector
         break;
     }
     case OBJECT_BOX:
-        box_coordinates(p, sample.box_face, q, part == 1, sample);
+        box_coordinates(p, sample.box_face, q.x, q.y, q.z, part == 1, sample);
         break;
     case OBJECT_CYLINDER:
         sample.tex_u = low_8_bits(cylinder_u(object.normal));
@@ -129,7 +128,7 @@ void map_texture(const SceneObject& object, GridSample& sample, Vector3 q, HitRe
         break;
     }
     case OBJECT_BOX:
-        box_coordinates(object, sample.box_face, q, false, sample);
+        box_coordinates(object, sample.box_face, q.x, q.y, q.z, false, sample);
         break;
     case OBJECT_CYLINDER:
         sample.tex_u = low_8_bits(cylinder_u(object.normal));
