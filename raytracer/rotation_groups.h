@@ -4,6 +4,8 @@
 // operations on them. Internal to the tracer.
 #pragma once
 
+#include <cfloat>
+
 #include "raytracer/internal.h"
 #include "raytracer/shape_tests.h"
 
@@ -26,9 +28,23 @@ struct GroupDirections {
     AxisReciprocals reciprocals[MAX_ROTATION_GROUPS];
 };
 
+// With the identity rotation a vector whose components are all finite and not
+// zero comes out unchanged, bit for bit: every product with a sine is a zero,
+// every product with a cosine the component or its negation, a zero added to
+// or subtracted from such a component leaves it, and each component is
+// negated twice. (A zero component may come out as a zero of the other sign,
+// an infinite one as 0 * infinity: those are turned.)
+inline bool identity_keeps(Vector3 v) {
+    const float x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    return x > 0.0f && x <= FLT_MAX && y > 0.0f && y <= FLT_MAX && z > 0.0f && z <= FLT_MAX;
+}
+
 inline void carry_into_groups(const RotationGroups& groups, Vector3 d, GroupDirections& out) {
+    const bool kept = identity_keeps(d);
     for (int g = 0; g < groups.count; ++g) {
-        out.direction[g] = rotate_into_object(groups.sin_angles[g], groups.cos_angles[g], d);
+        out.direction[g] = kept && groups.identity[g]
+                               ? d
+                               : rotate_into_object(groups.sin_angles[g], groups.cos_angles[g], d);
         if (groups.has_box[g]) out.reciprocals[g] = axis_reciprocals(out.direction[g]);
     }
 }

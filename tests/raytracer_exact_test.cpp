@@ -76,6 +76,37 @@ TEST(ExactShortcuts, IdentityRotationKeepsEveryComponentOrAZero) {
     }
 }
 
+TEST(ExactShortcuts, GroupDirectionsAreTheRotationsBitForBit) {
+    // The identity group keeps a direction without turning it only when that
+    // gives the turned bits: zeros, infinities and not-a-numbers are turned.
+    SceneObject plain{}, turned{};
+    set_rotation(plain, 0.0f, 0.0f, 0.0f);
+    set_rotation(turned, 0.3f, -1.2f, 2.0f);
+    RotationGroups groups{};
+    groups.count = 2;
+    std::memcpy(groups.sin_angles[0], plain.sin_angles, sizeof plain.sin_angles);
+    std::memcpy(groups.cos_angles[0], plain.cos_angles, sizeof plain.cos_angles);
+    std::memcpy(groups.sin_angles[1], turned.sin_angles, sizeof turned.sin_angles);
+    std::memcpy(groups.cos_angles[1], turned.cos_angles, sizeof turned.cos_angles);
+    groups.identity[0] = 1;
+    groups.has_box[0] = groups.has_box[1] = 1;
+    const float values[] = {0.0f, -0.0f, 1e-45f, -0.6f, 0.8f, 3e38f, INFINITY, -INFINITY, NAN};
+    for (float x : values)
+        for (float y : values)
+            for (float z : values) {
+                const Vector3 d = {x, y, z};
+                GroupDirections ray;
+                carry_into_groups(groups, d, ray);
+                for (int g = 0; g < 2; ++g) {
+                    const Vector3 r = rotate_into_object(groups.sin_angles[g],
+                                                         groups.cos_angles[g], d);
+                    EXPECT_EQ(bits_of(ray.direction[g].x), bits_of(r.x)) << x << " " << y;
+                    EXPECT_EQ(bits_of(ray.direction[g].y), bits_of(r.y)) << x << " " << y;
+                    EXPECT_EQ(bits_of(ray.direction[g].z), bits_of(r.z)) << x << " " << y;
+                }
+            }
+}
+
 // Boxes in three rotation groups (the identity, one turned pair, one turned
 // alone), eight in all so that runs end in padding, with a camera off-centre
 // that lies exactly in two slab planes of the last box (whose camera rays with
