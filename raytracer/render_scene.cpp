@@ -11,13 +11,21 @@ uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int
     animate_camera(scene, ms);
     prepare_frame(scene);
 
+    // The world directions of a grid row are made before its first trace: each
+    // table entry of the grid lies in a cache line of its own, and reading them
+    // in a loop of their own lets the reads wait for memory together.
     GridSample* grid = scene.sample_grid->samples;
     const Vector3* directions = scene.direction_table->directions;
-    for (int i = 0; i < GRID_SAMPLES; ++i) {
-        GridSample& sample = grid[i];
-        scene.ray_direction =
-            camera_rotation(*scene.camera, directions[sample.pixel_x + sample.row_offset]);
-        trace_sample(context, scene, sample);
+    for (int row = 0; row < GRID_ROWS; ++row) {
+        GridSample* samples = grid + row * GRID_COLUMNS;
+        Vector3 world[GRID_COLUMNS];
+        for (int k = 0; k < GRID_COLUMNS; ++k)
+            world[k] = camera_rotation(*scene.camera,
+                                       directions[samples[k].pixel_x + samples[k].row_offset]);
+        for (int k = 0; k < GRID_COLUMNS; ++k) {
+            scene.ray_direction = world[k];
+            trace_sample(context, scene, samples[k]);
+        }
     }
 
     return GRID_SAMPLES + render_grid_blocks(context, frame, scene);
