@@ -298,8 +298,11 @@ void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
 void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
                     Vector3 q);
 // Second step: textured, tex_u, tex_v of the sample; surface_colour and a
-// cleared lit in the hit.
-void map_texture(const SceneObject& object, GridSample& sample, Vector3 q, HitRecord& hit);
+// cleared lit in the hit. (q by reference: a Vector3 passed by value arrives
+// packed in registers, and taking it apart went through memory that a narrower
+// load had to wait for.)
+void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
+                 HitRecord& hit);
 
 // ---------------------------------------------------------------------------
 // Adaptive renderer and the nine scenes

@@ -110,7 +110,9 @@ void mapping_vector(const TracerContext& context, SceneObject& object, GridSampl
     }
 }
 
-void map_texture(const SceneObject& object, GridSample& sample, Vector3 q, HitRecord& hit) {
+void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
+                 HitRecord& hit) {
+    const Vector3 q = hit_point;
     for (int k = 0; k < 3; ++k) {
         hit.surface_colour[k] = object.colour[k];
         hit.lit[k] = 0.0f;
