@@ -27,16 +27,32 @@ const uint32_t* texture_of(const Scene& scene, const GridSample& sample) {
     return scene.objects[sample.object_code - OBJECT_CODE_BIAS]->texture;
 }
 
-// Traces the primary ray of pixel (x, row_offset / 320), whose table direction
-// is `direction`, into `sample`; the ray origin stays the camera position. A
-// refinement reads the table directions of all its new samples before the
-// first trace: the table is large and read at scattered pixels, and the reads
-// then wait for memory together instead of one after another.
+// The table direction of pixel (x, row_offset / 320).
+const Vector3& table_direction(const Scene& scene, int32_t x, int32_t row_offset) {
+    return scene.direction_table->directions[x + row_offset];
+}
+
+// A refinement asks for the table directions of all its new samples before
+// the first trace: the table is large and read at scattered pixels, and the
+// reads then wait for memory together instead of one after another.
+void prefetch_direction(const Scene& scene, int32_t x, int32_t row_offset) {
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(&table_direction(scene, x, row_offset)),
+                 _MM_HINT_T0);
+#else
+    (void)scene;
+    (void)x;
+    (void)row_offset;
+#endif
+}
+
+// Traces the primary ray of pixel (x, row_offset / 320) into `sample`; the ray
+// origin stays the camera position.
 void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32_t x,
-                 int32_t row_offset, Vector3 direction) {
+                 int32_t row_offset) {
     sample.pixel_x = x;
     sample.row_offset = row_offset;
-    scene.ray_direction = camera_rotation(*scene.camera, direction);
+    scene.ray_direction = camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
     trace_sample(context, scene, sample);
 }
 
@@ -113,15 +129,14 @@ struct BlockPass {
     EdgeSamples* edges;   // null: every sample is traced
 
     // Traces a bottom- or right-middle sample and keeps it for the neighbour.
-    void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, Vector3 direction,
-                      EdgeSlot slot) {
+    void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
         if (edges == nullptr) {
-            trace_pixel(context, scene, sample, x, row_offset, direction);
+            trace_pixel(context, scene, sample, x, row_offset);
             return;
         }
         EdgeSample& kept = edges->entry[slot.index];
         kept.occluder_before = context.last_occluder;
-        trace_pixel(context, scene, sample, x, row_offset, direction);
+        trace_pixel(context, scene, sample, x, row_offset);
         kept.sample = sample;
         kept.after = context;
         kept.shadow_tests = false;
@@ -134,8 +149,7 @@ struct BlockPass {
     }
 
     // A top- or left-middle sample: the neighbour's when it is the same trace.
-    void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, Vector3 direction,
-                        EdgeSlot slot) {
+    void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
         if (edges != nullptr && edges->key[slot.index] == slot.key) {
             const EdgeSample& kept = edges->entry[slot.index];
             const int hit_index = kept.sample.object_code - OBJECT_CODE_BIAS;
@@ -146,13 +160,14 @@ struct BlockPass {
                 sample = kept.sample;
                 context = kept.after;
                 if (!kept.shadow_tests) context.last_occluder = occluder;
-                scene.ray_direction = camera_rotation(*scene.camera, direction);
+                scene.ray_direction =
+                    camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
                 if (sample.object_code != 0)
                     scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal = kept.normal;
                 return;
             }
         }
-        trace_pixel(context, scene, sample, x, row_offset, direction);
+        trace_pixel(context, scene, sample, x, row_offset);
     }
 
     uint32_t render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
@@ -193,12 +208,13 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
     if (level == 1) {
         // The quarters of a 2x2 block are single pixels that read only their
         // top-left corner: no bottom-middle and right-middle samples.
-        const Vector3* d = scene.direction_table->directions + x + r;
-        const Vector3 d_top = d[1], d_centre = d[FRAME_WIDTH + 1], d_left = d[FRAME_WIDTH];
+        prefetch_direction(scene, x + 1, r);
+        prefetch_direction(scene, x + 1, r + FRAME_WIDTH);
+        prefetch_direction(scene, x, r + FRAME_WIDTH);
         GridSample top = {}, centre = {}, left = {};
-        trace_pixel(context, scene, top, x + 1, r, d_top);
-        trace_pixel(context, scene, centre, x + 1, r + FRAME_WIDTH, d_centre);
-        trace_pixel(context, scene, left, x, r + FRAME_WIDTH, d_left);
+        trace_pixel(context, scene, top, x + 1, r);
+        trace_pixel(context, scene, centre, x + 1, r + FRAME_WIDTH);
+        trace_pixel(context, scene, left, x, r + FRAME_WIDTH);
         put_pixel(pixel, tl, scene);
         put_pixel(pixel + 1, top, scene);
         put_pixel(pixel + FRAME_WIDTH, left, scene);
@@ -209,15 +225,17 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
     // Quarters of half the size; their shared corners are traced in this order.
     const int32_t h = 1 << (level - 1);
     const int32_t y = r / FRAME_WIDTH;
-    const Vector3* d = scene.direction_table->directions + x + r;
-    const Vector3 d_top = d[h], d_centre = d[(FRAME_WIDTH + 1) * h], d_left = d[FRAME_WIDTH * h];
-    const Vector3 d_bottom = d[(2 * FRAME_WIDTH + 1) * h], d_right = d[(FRAME_WIDTH + 2) * h];
+    prefetch_direction(scene, x + h, r);
+    prefetch_direction(scene, x + h, r + FRAME_WIDTH * h);
+    prefetch_direction(scene, x, r + FRAME_WIDTH * h);
+    prefetch_direction(scene, x + h, r + 2 * FRAME_WIDTH * h);
+    prefetch_direction(scene, x + 2 * h, r + FRAME_WIDTH * h);
     GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
-    trace_or_reuse(top, x + h, r, d_top, row_slot(x + h, y));
-    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h, d_centre);
-    trace_or_reuse(left, x, r + FRAME_WIDTH * h, d_left, column_slot(x, y + h));
-    trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, d_bottom, row_slot(x + h, y + 2 * h));
-    trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, d_right, column_slot(x + 2 * h, y + h));
+    trace_or_reuse(top, x + h, r, row_slot(x + h, y));
+    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
+    trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
+    trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
+    trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
     uint32_t traced = 5;
     traced += render(pixel, tl, top, left, centre, level - 1);
     traced += render(pixel + h, top, tr, centre, right, level - 1);
