@@ -7,11 +7,11 @@
 
 namespace {
 
-Vector3 sphere_normal(const SceneObject& sphere, Vector3 P) {
+inline Vector3 sphere_normal(const SceneObject& sphere, Vector3 P) {
     return vec_scale(vec_sub(P, sphere.position), sphere.inv_radius);
 }
 
-Vector3 box_normal(const SceneObject& box, Vector3 P) {
+inline Vector3 box_normal(const SceneObject& box, Vector3 P) {
     return vec_normalised(vec_sub(P, box.position));
 }
 
