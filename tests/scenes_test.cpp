@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
+#include "offline_demo.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -233,14 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
 class StartupGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(StartupGolden, FrameIsUnchanged) {
-    offline_reset();
-    offline_set_quiet(true);
-    platform_select(offline_backend());
-    Demo demo = {};
-    demo.settings.width = FRAME_WIDTH;
-    demo.settings.height = FRAME_HEIGHT;
-    demo.settings.windowed = true;
-    ASSERT_TRUE(demo_startup(demo));
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo));
     const std::vector<uint32_t> frame =
         render_fresh(*demo.state.scenes[GetParam().slot], GetParam().time);
     demo_shutdown(demo);

@@ -1,0 +1,60 @@
+// The whole show through the real frame loop on the virtual clock at 10 frames
+// per second: a hash of every segment's frames, so that any change to what a
+// viewer sees (the ray tracer, the 2D layer, the timeline, their trails from
+// frame to frame) shows up, and in which segment.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/types.h"
+#include "offline_demo.h"
+
+namespace {
+
+constexpr uint32_t BOUNDS[] = {0,     8000,  29000, 34000,  39000,
+                               44000, 49000, 54000, 79000, 124000};
+
+int segment_of(uint32_t t) {
+    int k = 0;
+    while (k + 1 < 10 && t >= BOUNDS[k + 1]) ++k;
+    return k;
+}
+
+// FNV-1a over the bytes of the pixels, lowest byte of each pixel first.
+void add_to_hash(uint64_t& h, const uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        for (int b = 0; b < 4; ++b) {
+            h ^= (pixels[i] >> (8 * b)) & 0xFF;
+            h *= 0x100000001B3ull;
+        }
+}
+
+TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo, false));
+    uint64_t hashes[10];
+    for (uint64_t& h : hashes) h = 0xCBF29CE484222325ull;
+    for (uint32_t t = 0;; t += 100) {
+        offline_set_time(demo.state.clock_start + t);
+        if (!demo_frame(demo)) break;
+        add_to_hash(hashes[segment_of(t)], demo.state.screen, FRAME_PIXELS);
+    }
+    demo_shutdown(demo);
+    offline_reset();
+
+    // Taken from the show as it was before its frame loop was made faster
+    // (whose frames were looked at), and unchanged by that work.
+    const char* expected[10] = {"99258d9164329e41", "646b2572406bd431", "ffde57b1dac64248",
+                                "7a4e1644b3fb75c6", "dd457ce79bd2dc2f", "4d5a4df2356a7fe7",
+                                "c91cef0928ebc2cd", "76a3614db75f401f", "62f1447fbeea3123",
+                                "1729bb87347e76a5"};
+    for (int k = 0; k < 10; ++k) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hashes[k]));
+        EXPECT_EQ(std::string(text), expected[k]) << "segment " << k + 1;
+    }
+}
+
+}  // namespace
