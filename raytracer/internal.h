@@ -56,6 +56,12 @@ inline float power_16(float s) {
     return pow_f(s, 16.0f);
 }
 
+// round_to_u32 beyond 2^22 in magnitude, out of line so that its callers keep
+// no registers for the library call.
+[[gnu::cold, gnu::noinline]] inline uint32_t round_large_to_u32(float x) {
+    if (!(std::fabs(x) < 9.0e18f)) return 0;
+    return uint32_t(uint64_t(int64_t(std::nearbyint(x))));
+}
 // Round to nearest, halves to even, as a wrapping 32-bit integer. Not a number
 // (and, for want of anything better, an infinity) gives 0. Below 2^22 in
 // magnitude, adding and subtracting 1.5 * 2^23 rounds to an integer in the
@@ -63,8 +69,7 @@ inline float power_16(float s) {
 inline uint32_t round_to_u32(float x) {
     constexpr float ROUNDER = 12582912.0f;   // 1.5 * 2^23
     if (std::fabs(x) < 4194304.0f) return uint32_t(int32_t((x + ROUNDER) - ROUNDER));
-    if (!(std::fabs(x) < 9.0e18f)) return 0;
-    return uint32_t(uint64_t(int64_t(std::nearbyint(x))));
+    return round_large_to_u32(x);
 }
 // Rounded, then the low 8 bits (-1 gives 255).
 inline int32_t low_8_bits(float x) { return int32_t(round_to_u32(x) & 0xFFu); }
