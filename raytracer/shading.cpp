@@ -52,8 +52,10 @@ float shape_camera_distance(const SceneObject& object, Vector3 D) {
 // winner's space is taken at the end, except a composite's, which its test
 // gives (the ray in the part it hit). Boxes whose distance cannot be accepted
 // at any point of the search are left out of it (box_table_camera): it would
-// pass them by.
-bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
+// pass them by. Inline in its one caller, which reads the record at once:
+// the record's fields stored here one by one and read there by wider loads
+// waited for the stores to reach memory.
+__attribute__((always_inline)) inline bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
     const RotationGroups& groups = scene.rotation_groups;
     const BoxTable& boxes = scene.box_table;
     GroupDirections ray;
