@@ -77,6 +77,8 @@ void composite_coordinates(const SceneObject& object, GridSample& sample, Vector
 
 void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
                     Vector3 q) {
+    // Boxes and planes, most hits in the box scenes, have no mapping vector.
+    if (object.type == OBJECT_BOX || object.type == OBJECT_PLANE) return;
     switch (object.type) {
     case OBJECT_SPHERE:
         object.normal = vec_scale({-q.x, -q.y, -q.z}, object.inv_radius);
