@@ -49,11 +49,15 @@ void whole_show(benchmark::State& state) {
     }
     demo_shutdown(demo);
     double all = 0;
+    int slowest = 0;
     for (int k = 0; k < 10; ++k) {
         all += seconds[k];
-        state.counters["fps_segment_" + std::to_string(k + 1)] = double(frames[k]) / seconds[k];
+        const double fps = double(frames[k]) / seconds[k];
+        state.counters["fps_segment_" + std::to_string(k + 1)] = fps;
+        if (fps < double(frames[slowest]) / seconds[slowest]) slowest = k;
     }
     state.counters["fps"] = double(total) / all;
+    state.counters["slowest_segment"] = slowest + 1;
 }
 
 }  // namespace
