@@ -185,7 +185,9 @@ void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
     sample.box_face = 0;
     sample.composite_part = 0;
 
-    HitRecord hit{};
+    // Every field is written before it is read: the search fills the ray and
+    // the winner, map_texture the surface colour and the cleared lit.
+    HitRecord hit;
     if (!nearest_hit(context, scene, sample, hit)) return;
     SceneObject& object = *scene.objects[hit.object_index];
 
@@ -194,7 +196,7 @@ void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
     mapping_vector(context, object, sample, q);
     map_texture(object, sample, q, hit);
 
-    HitPoint hit_point{};
+    HitPoint hit_point;   // to_light is set per light before the light's steps read it
     const Vector3 D = scene.ray_direction;
     hit_point.point = vec_along(scene.ray_origin, hit.distance, D);
     compute_normal(context, object, hit_point.point);
