@@ -226,17 +226,22 @@ void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t*
             _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
                              _mm_packus_epi16(modulated(texel, shade), zero));
         } else {
-            __m128i next = _mm_add_epi16(cur, step);
-            const __m128i quad_step = _mm_add_epi16(step, step);
-            for (int x = 0; x < n; x += 4, at += 32) {
-                const __m128i four = _mm_unpacklo_epi64(texel_pair(texels[at[0]], texels[at[8]]),
-                                                        texel_pair(texels[at[16]], texels[at[24]]));
-                const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(cur));
-                const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(next));
+            // Pixels x..x+3 of the row: colours `first` (x, x+1) and `second`.
+            const auto store_four = [&](int x, __m128i first, __m128i second) {
+                const uint16_t* column = at + 8 * x;
+                const __m128i four =
+                    _mm_unpacklo_epi64(texel_pair(texels[column[0]], texels[column[8]]),
+                                       texel_pair(texels[column[16]], texels[column[24]]));
+                const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(first));
+                const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(second));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + x),
                                  _mm_packus_epi16(low, high));
-                cur = _mm_add_epi16(cur, quad_step);
-                next = _mm_add_epi16(next, quad_step);
+            };
+            const __m128i next = _mm_add_epi16(cur, step);
+            store_four(0, cur, next);
+            if (n == 8) {
+                const __m128i quad_step = _mm_add_epi16(step, step);
+                store_four(4, _mm_add_epi16(cur, quad_step), _mm_add_epi16(next, quad_step));
             }
         }
         edges.next_row();
