@@ -54,9 +54,13 @@ struct LaneSlabs {
 };
 
 // The object bit of every lane in `bits` from `slot` on (padding lanes name
-// none).
+// none). A step of BOX_LANES lanes starts at a multiple of BOX_LANES (runs
+// start and end at one): its bits index the table as they are.
+template <class V>
 inline uint64_t lane_objects(const BoxTable& table, int slot, uint32_t bits) {
-    return table.step_objects[slot / BOX_LANES][bits << (slot % BOX_LANES)];
+    const unsigned s = unsigned(slot);
+    if (V::WIDTH == BOX_LANES) return table.step_objects[s / BOX_LANES][bits];
+    return table.step_objects[s / BOX_LANES][bits << (s % BOX_LANES)];
 }
 
 template <class V>
@@ -64,13 +68,16 @@ uint64_t camera_runs(const BoxTable& table, const GroupDirections& ray, float* s
     const typename V::F least = V::splat(MIN_HIT_DISTANCE);
     const typename V::F most = V::splat(NO_HIT_DISTANCE);
     uint64_t acceptable = 0;
-    for (int run = 0; run < table.run_count; ++run) {
+    // The counts are read once: the distance stores could alias the bytes.
+    const int run_count = table.run_count;
+    for (int run = 0; run < run_count; ++run) {
         const BoxRun& r = table.runs[run];
         const float* reciprocal = ray.reciprocals[r.group].r;
         const typename V::F rx = V::splat(reciprocal[0]);
         const typename V::F ry = V::splat(reciprocal[1]);
         const typename V::F rz = V::splat(reciprocal[2]);
-        for (int slot = r.start; slot < r.end; slot += V::WIDTH) {
+        const int end = r.end;
+        for (int slot = r.start; slot < end; slot += V::WIDTH) {
             LaneSlabs<V> slabs;
             slabs.clip(V::mul(rx, V::load(table.slab_offsets[0] + slot)),
                        V::mul(rx, V::load(table.slab_offsets[1] + slot)));
@@ -82,8 +89,8 @@ uint64_t camera_runs(const BoxTable& table, const GroupDirections& ray, float* s
             const typename V::F t = V::select(miss, V::splat(NO_HIT), slabs.distance());
             V::store(t, slot_distance + slot);
             // NO_HIT is below the least distance: a miss is never acceptable.
-            const uint32_t bits = V::bits(V::ge(t, least)) & V::bits(V::lt(t, most));
-            acceptable |= lane_objects(table, slot, bits);
+            const uint32_t bits = V::bits(V::both(V::ge(t, least), V::lt(t, most)));
+            acceptable |= lane_objects<V>(table, slot, bits);
         }
     }
     return acceptable;
@@ -142,7 +149,7 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
     const typename V::F limit = V::splat(tl);
     uint64_t blocked = 0;
     for (int slot = run.start; slot < run.end; slot += V::WIDTH) {
-        if (!(lane_objects(table, slot, (1u << V::WIDTH) - 1u) & wanted)) continue;
+        if (!(lane_objects<V>(table, slot, (1u << V::WIDTH) - 1u) & wanted)) continue;
         typename V::F o[3];
         lane_origins<V, IDENTITY>(table, groups, run.group, slot, P, o);
         LaneSlabs<V> slabs;
@@ -159,7 +166,7 @@ uint64_t shadow_run(const BoxTable& table, const RotationGroups& groups, const B
                               V::bits(V::ge(t, zero)) & V::bits(V::lt(t, limit));
         // Usually no lane blocks. A padding lane (a point box at the origin)
         // can, for a ray through the origin; it names no object.
-        if (bits != 0) blocked |= lane_objects(table, slot, bits);
+        if (bits != 0) blocked |= lane_objects<V>(table, slot, bits);
     }
     return blocked;
 }
