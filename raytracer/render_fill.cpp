@@ -209,6 +209,60 @@ void colour_fill(uint32_t* pixel, const BlockCorners& corners) {
     }
 }
 
+// A 2x2 block in one pass: the two rows share one register for colours and
+// one for the four texels. Texture coordinates in 32-bit lanes (u, v of row 0,
+// then of row 1), so that the edge step is shifted from the full difference;
+// only their low 16 bits count, as in the lanes above.
+void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* texels) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto pair = [](const void* at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    };
+    // Colours: [top left, top right], [bottom left, bottom right] spread.
+    const __m128i top = _mm_slli_epi16(_mm_unpacklo_epi8(pair(c.colour), zero), 8);
+    const __m128i bottom = _mm_slli_epi16(_mm_unpacklo_epi8(pair(c.colour + 2), zero), 8);
+    const __m128i edge = _mm_sub_epi16(_mm_srli_epi16(bottom, 1), _mm_srli_epi16(top, 1));
+    const __m128i below = _mm_add_epi16(top, edge);   // row 1's left and right
+    const __m128i lefts = _mm_unpacklo_epi64(top, below);
+    const __m128i rights = _mm_unpackhi_epi64(top, below);
+    const __m128i seconds = _mm_add_epi16(
+        lefts, _mm_sub_epi16(_mm_srli_epi16(rights, 1), _mm_srli_epi16(lefts, 1)));
+
+    // Coordinates: lanes u, v of the left pixel of row 0, then of row 1.
+    const __m128i tops = _mm_unpacklo_epi32(pair(c.tex_u), pair(c.tex_v));   // u0 v0 u1 v1
+    const __m128i bottoms = _mm_unpacklo_epi32(pair(c.tex_u + 2), pair(c.tex_v + 2));
+    const __m128i row0 = _mm_slli_epi32(tops, 8);
+    const __m128i row1 = _mm_add_epi32(row0, _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(bottoms, 8),
+                                                                          row0),
+                                                            1));
+    const __m128i left_uv = _mm_unpacklo_epi64(row0, row1);
+    const __m128i right_uv = _mm_unpackhi_epi64(row0, row1);
+    // The row step: the 16-bit difference read as signed, shifted by one.
+    const __m128i uv_step =
+        _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(right_uv, left_uv), 16), 17);
+    const __m128i second_uv = _mm_add_epi32(left_uv, uv_step);
+    // (v & 0xFF00) | (u >> 8 & 0xFF) in the u lanes.
+    const __m128i u_mask = _mm_setr_epi32(0xFF, 0, 0xFF, 0);
+    const __m128i v_mask = _mm_setr_epi32(0, 0xFF00, 0, 0xFF00);
+    const auto indices = [&](__m128i uv) {
+        return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(uv, 8), u_mask),
+                            _mm_srli_epi64(_mm_and_si128(uv, v_mask), 32));
+    };
+    alignas(16) uint32_t first[4], second[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(first), indices(left_uv));
+    _mm_store_si128(reinterpret_cast<__m128i*>(second), indices(second_uv));
+
+    const __m128i four = _mm_unpacklo_epi64(texel_pair(texels[first[0]], texels[second[0]]),
+                                            texel_pair(texels[first[2]], texels[second[2]]));
+    const __m128i row_0 = _mm_unpacklo_epi64(lefts, seconds);
+    const __m128i row_1 = _mm_unpackhi_epi64(lefts, seconds);
+    const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(row_0));
+    const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(row_1));
+    const __m128i both = _mm_packus_epi16(low, high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), both);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + FRAME_WIDTH), _mm_srli_si128(both, 8));
+}
+
 template <int LEVEL>
 void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels) {
     constexpr int n = 1 << LEVEL;
@@ -261,7 +315,7 @@ void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) 
 void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
                          int level) {
     switch (level) {
-    case 1: textured_fill<1>(pixel, corners, texels); break;
+    case 1: textured_fill_2x2(pixel, corners, texels); break;
     case 2: textured_fill<2>(pixel, corners, texels); break;
     default: textured_fill<3>(pixel, corners, texels); break;
     }
