@@ -232,9 +232,8 @@ void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* t
     const __m128i tops = _mm_unpacklo_epi32(pair(c.tex_u), pair(c.tex_v));   // u0 v0 u1 v1
     const __m128i bottoms = _mm_unpacklo_epi32(pair(c.tex_u + 2), pair(c.tex_v + 2));
     const __m128i row0 = _mm_slli_epi32(tops, 8);
-    const __m128i row1 = _mm_add_epi32(row0, _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(bottoms, 8),
-                                                                          row0),
-                                                            1));
+    const __m128i edge_uv = _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(bottoms, 8), row0), 1);
+    const __m128i row1 = _mm_add_epi32(row0, edge_uv);
     const __m128i left_uv = _mm_unpacklo_epi64(row0, row1);
     const __m128i right_uv = _mm_unpackhi_epi64(row0, row1);
     // The row step: the 16-bit difference read as signed, shifted by one.
@@ -263,8 +262,10 @@ void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* t
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + FRAME_WIDTH), _mm_srli_si128(both, 8));
 }
 
+// Blocks of 4x4 and 8x8 pixels (2x2 ones have a fill of their own).
 template <int LEVEL>
 void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels) {
+    static_assert(LEVEL == 2 || LEVEL == 3, "rows of four or eight pixels");
     constexpr int n = 1 << LEVEL;
     uint16_t index[64];
     texel_indices<LEVEL>(corners, index);
@@ -274,29 +275,22 @@ void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t*
         __m128i cur, step;
         edges.row(&cur, &step);
         const uint16_t* at = index + row;
-        if (n == 2) {
-            const __m128i texel = _mm_unpacklo_epi8(zero, texel_pair(texels[at[0]], texels[at[8]]));
-            const __m128i shade = shades(cur);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
-                             _mm_packus_epi16(modulated(texel, shade), zero));
-        } else {
-            // Pixels x..x+3 of the row: colours `first` (x, x+1) and `second`.
-            const auto store_four = [&](int x, __m128i first, __m128i second) {
-                const uint16_t* column = at + 8 * x;
-                const __m128i four =
-                    _mm_unpacklo_epi64(texel_pair(texels[column[0]], texels[column[8]]),
-                                       texel_pair(texels[column[16]], texels[column[24]]));
-                const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(first));
-                const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(second));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + x),
-                                 _mm_packus_epi16(low, high));
-            };
-            const __m128i next = _mm_add_epi16(cur, step);
-            store_four(0, cur, next);
-            if (n == 8) {
-                const __m128i quad_step = _mm_add_epi16(step, step);
-                store_four(4, _mm_add_epi16(cur, quad_step), _mm_add_epi16(next, quad_step));
-            }
+        // Pixels x..x+3 of the row: colours `first` (x, x+1) and `second`.
+        const auto store_four = [&](int x, __m128i first, __m128i second) {
+            const uint16_t* column = at + 8 * x;
+            const __m128i four =
+                _mm_unpacklo_epi64(texel_pair(texels[column[0]], texels[column[8]]),
+                                   texel_pair(texels[column[16]], texels[column[24]]));
+            const __m128i low = modulated(_mm_unpacklo_epi8(zero, four), shades(first));
+            const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(second));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + x),
+                             _mm_packus_epi16(low, high));
+        };
+        const __m128i next = _mm_add_epi16(cur, step);
+        store_four(0, cur, next);
+        if (n == 8) {
+            const __m128i quad_step = _mm_add_epi16(step, step);
+            store_four(4, _mm_add_epi16(cur, quad_step), _mm_add_epi16(next, quad_step));
         }
         edges.next_row();
     }
