@@ -103,9 +103,8 @@ __attribute__((always_inline)) inline bool nearest_hit(TracerContext& context, S
         }
     }
     if (last_box >= 0) {
-        int32_t axis = 0;
-        box_camera_distance(ray.reciprocals[groups.of_object[last_box]],
-                            *scene.objects[last_box], axis);
+        const int32_t axis = box_camera_face_axis(ray.reciprocals[groups.of_object[last_box]],
+                                                  *scene.objects[last_box]);
         context.report.face_axis = uint8_t(axis);
         sample.box_face = axis;
     }

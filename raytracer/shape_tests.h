@@ -132,6 +132,22 @@ inline float box_camera_distance(const AxisReciprocals& reciprocals, const Scene
     return hit ? slabs.distance(axis) : NO_HIT;
 }
 
+// The face axis that box_camera_distance (without a limit) gives a box it
+// hits. A hit has folded in all three axes, so the checks between them are
+// left out: they pass.
+inline int32_t box_camera_face_axis(const AxisReciprocals& reciprocals,
+                                    const SceneObject& object) {
+    const float* s = object.camera_slab_offsets;
+    const float* r = reciprocals.r;
+    Slabs slabs;
+    slabs.clip(r[0] * s[0], r[0] * s[1], 0);
+    slabs.clip(r[1] * s[2], r[1] * s[3], 1);
+    slabs.clip(r[2] * s[4], r[2] * s[5], 2);
+    int32_t axis = 0;
+    slabs.distance(axis);
+    return axis;
+}
+
 inline float box_from_camera(IntersectionReport& report, Vector3, Vector3 D,
                              const SceneObject& object) {
     int32_t axis = 0;
