@@ -49,10 +49,11 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
 // The first shadow-casting object in index order, other than the hit object,
 // met at a distance in [0, tl) on the way from P to light `light_index`; -1
 // when there is none. A tl that is not a number (point and light at the same
-// z) lets nothing block.
-inline int32_t find_blocker(TracerContext& context, Scene& scene, const SceneLight& light,
-                            int32_t light_index, Vector3 P, Vector3 L, float tl,
-                            const HitRecord& hit) {
+// z) lets nothing block. Inline in its one caller: as a call of its own it
+// took eight arguments and set up a large frame for every shadow ray.
+__attribute__((always_inline)) inline int32_t find_blocker(
+    TracerContext& context, Scene& scene, const SceneLight& light, int32_t light_index, Vector3 P,
+    Vector3 L, float tl, const HitRecord& hit) {
     // Objects outside the light's cones cannot block: their tests would say so.
     const BoxTable& boxes = scene.box_table;
     const uint64_t candidates =
