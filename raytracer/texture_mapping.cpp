@@ -112,18 +112,14 @@ void mapping_vector(const TracerContext& context, SceneObject& object, GridSampl
     }
 }
 
-void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
-                 HitRecord& hit) {
+namespace {
+
+// The shapes other than plain boxes, out of line: the angles of curved ones
+// call the library, and a call kept in map_texture would cost every box hit
+// saved registers.
+[[gnu::noinline]] void other_coordinates(const SceneObject& object, GridSample& sample,
+                                          const Vector3& hit_point) {
     const Vector3 q = hit_point;
-    for (int k = 0; k < 3; ++k) {
-        hit.surface_colour[k] = object.colour[k];
-        hit.lit[k] = 0.0f;
-    }
-    if (!object.has_texture) {
-        sample.textured = 0;
-        return;
-    }
-    sample.textured = 1;
     switch (object.type) {
     case OBJECT_SPHERE: {
         const SphereAngles a = sphere_angles(object.normal);
@@ -131,9 +127,6 @@ void map_texture(const SceneObject& object, GridSample& sample, const Vector3& h
         sample.tex_v = modulo_255(a.v);
         break;
     }
-    case OBJECT_BOX:
-        box_coordinates(object, sample.box_face, q.x, q.y, q.z, false, sample);
-        break;
     case OBJECT_CYLINDER:
         sample.tex_u = low_8_bits(cylinder_u(object.normal));
         sample.tex_v = low_8_bits((q.y - object.position.y - object.extent_max.z) *
@@ -149,4 +142,24 @@ void map_texture(const SceneObject& object, GridSample& sample, const Vector3& h
     default:
         break;
     }
+}
+
+}  // namespace
+
+void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
+                 HitRecord& hit) {
+    for (int k = 0; k < 3; ++k) {
+        hit.surface_colour[k] = object.colour[k];
+        hit.lit[k] = 0.0f;
+    }
+    if (!object.has_texture) {
+        sample.textured = 0;
+        return;
+    }
+    sample.textured = 1;
+    if (object.type == OBJECT_BOX)
+        box_coordinates(object, sample.box_face, hit_point.x, hit_point.y, hit_point.z, false,
+                        sample);
+    else
+        other_coordinates(object, sample, hit_point);
 }
