@@ -247,9 +247,9 @@ void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* t
         return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(uv, 8), u_mask),
                             _mm_srli_epi64(_mm_and_si128(uv, v_mask), 32));
     };
-    alignas(16) uint32_t first[4], second[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(first), indices(left_uv));
-    _mm_store_si128(reinterpret_cast<__m128i*>(second), indices(second_uv));
+    uint32_t first[4], second[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), indices(left_uv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second), indices(second_uv));
 
     const __m128i four = _mm_unpacklo_epi64(texel_pair(texels[first[0]], texels[second[0]]),
                                             texel_pair(texels[first[2]], texels[second[2]]));
