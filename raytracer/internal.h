@@ -91,6 +91,12 @@ inline Vector3 camera_rotation(const Camera& camera, Vector3 d) {
     return {x3, y3, z2};
 }
 
+// shadow_test without the darkening: true when the light is blocked, with the
+// sample's shadow code set (the caller darkens its lit sums).
+bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& light,
+                    const HitPoint& hit_point, const HitRecord& hit, GridSample& sample,
+                    int32_t light_index);
+
 // The block pass of render_scene over the 39x29 blocks of a traced grid (a
 // block whose four corners miss is skipped); returns the samples traced.
 uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene);

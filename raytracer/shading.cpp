@@ -138,21 +138,23 @@ inline void direction_to_light(const SceneLight& light, HitPoint& hit_point) {
     hit_point.to_light = vec_normalised(vec_sub(light.position, hit_point.point));
 }
 
-inline void diffuse_term(const SceneObject& object, const HitPoint& hit_point, HitRecord& hit) {
+// They add to `lit`, the hit's sums per channel.
+inline void diffuse_term(const SceneObject& object, const HitPoint& hit_point,
+                         const HitRecord& hit, float lit[3]) {
     const float d = vec_dot(object.normal, hit_point.to_light);
     if (!(d >= 0.0f)) return;
-    for (int k = 0; k < 3; ++k) hit.lit[k] += d * object.diffuse * hit.surface_colour[k];
+    for (int k = 0; k < 3; ++k) lit[k] += d * object.diffuse * hit.surface_colour[k];
 }
 
 inline void specular_term(const SceneObject& object, Vector3 reflected, const HitPoint& hit_point,
-                          GridSample& sample, HitRecord& hit) {
+                          GridSample& sample, float lit[3]) {
     const float s = vec_dot(hit_point.to_light, reflected);
     if (!(s >= 0.0f)) return;
     static_assert(SPECULAR_EXPONENT == 16, "power_16 is the specular power");
     const float p = power_16(s);
     if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
     // White: the same amount on every channel, whatever the surface colour.
-    for (int k = 0; k < 3; ++k) hit.lit[k] += p * object.specular * 255.0f;
+    for (int k = 0; k < 3; ++k) lit[k] += p * object.specular * 255.0f;
 }
 
 }  // namespace
@@ -168,12 +170,12 @@ void light_direction(const SceneLight& light, HitPoint& hit_point) {
 
 void add_diffuse(const SceneObject& object, const SceneLight&, const HitPoint& hit_point,
                  HitRecord& hit) {
-    diffuse_term(object, hit_point, hit);
+    diffuse_term(object, hit_point, hit, hit.lit);
 }
 
 void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflected,
                   const HitPoint& hit_point, GridSample& sample, HitRecord& hit) {
-    specular_term(object, reflected, hit_point, sample, hit);
+    specular_term(object, reflected, hit_point, sample, hit.lit);
 }
 
 void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
@@ -203,19 +205,26 @@ void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
     const float twice_nd = 2.0f * vec_dot(N, D);
     hit_point.reflected = {D.x - twice_nd * N.x, D.y - twice_nd * N.y, D.z - twice_nd * N.z};
 
+    // The sums stay local (shadow_test's darkening is done here): kept in the
+    // record, they were stored a float at a time and read two at a time by
+    // the highlight's lanes, which waited for the stores.
+    float lit[3] = {hit.lit[0], hit.lit[1], hit.lit[2]};
     for (int j = 0; j < scene.light_count; ++j) {
         const SceneLight& light = *scene.lights[j];
         direction_to_light(light, hit_point);
-        diffuse_term(object, hit_point, hit);
-        if (object.receives_shadow) shadow_test(context, scene, light, hit_point, hit, sample, j);
+        diffuse_term(object, hit_point, hit, lit);
+        if (object.receives_shadow &&
+            shadow_blocked(context, scene, light, hit_point, hit, sample, j)) {
+            for (int k = 0; k < 3; ++k) lit[k] -= SHADOW_DARKENING;
+        }
         // Once a light is found blocked, no later light adds a highlight here.
         if (sample.shadow_code == 0)
-            specular_term(object, hit_point.reflected, hit_point, sample, hit);
+            specular_term(object, hit_point.reflected, hit_point, sample, lit);
     }
 
     sample.object_code = uint8_t(hit.object_index + OBJECT_CODE_BIAS);
-    const uint32_t red = final_channel(hit.lit[0], object.ambient_colour[0]);
-    const uint32_t green = final_channel(hit.lit[1], object.ambient_colour[1]);
-    const uint32_t blue = final_channel(hit.lit[2], object.ambient_colour[2]);
+    const uint32_t red = final_channel(lit[0], object.ambient_colour[0]);
+    const uint32_t green = final_channel(lit[1], object.ambient_colour[1]);
+    const uint32_t blue = final_channel(lit[2], object.ambient_colour[2]);
     sample.colour = red * 65536u + green * 256u + blue;
 }

@@ -84,9 +84,9 @@ __attribute__((always_inline)) inline int32_t find_blocker(
 
 }  // namespace
 
-void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
-                 const HitPoint& hit_point, HitRecord& hit, GridSample& sample,
-                 int32_t light_index) {
+bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& light,
+                    const HitPoint& hit_point, const HitRecord& hit, GridSample& sample,
+                    int32_t light_index) {
     const Vector3 P = hit_point.point;
     const Vector3 L = hit_point.to_light;
     int32_t blocker = -1;
@@ -101,8 +101,15 @@ void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
         const float tl = (light.position.z - P.z) / L.z;
         blocker = find_blocker(context, scene, light, light_index, P, L, tl, hit);
         context.last_occluder = blocker < 0 ? NO_OCCLUDER : blocker;
-        if (blocker < 0) return;
+        if (blocker < 0) return false;
     }
     sample.shadow_code = int32_t((uint32_t(blocker + 32) << 16) | uint32_t(light_index + 32));
+    return true;
+}
+
+void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
+                 const HitPoint& hit_point, HitRecord& hit, GridSample& sample,
+                 int32_t light_index) {
+    if (!shadow_blocked(context, scene, light, hit_point, hit, sample, light_index)) return;
     for (int k = 0; k < 3; ++k) hit.lit[k] -= SHADOW_DARKENING;
 }
