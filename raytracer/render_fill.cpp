@@ -151,23 +151,45 @@ __m128i shades(__m128i cur) { return _mm_srli_epi16(cur, 8); }
 // every lane equals the coordinate that stepping pixel by pixel reaches.
 template <int LEVEL>
 void texel_indices(const BlockCorners& c, uint16_t index[64]) {
-    const int level = LEVEL;
-    const int32_t* u = c.tex_u;
-    const int32_t* v = c.tex_v;
-    const __m128i rows = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i count = _mm_cvtsi32_si128(level);
-    const auto edge = [&](int32_t top, int32_t bottom) {
-        return _mm_add_epi16(splat16(uint16_t(top * 256)),
-                             _mm_mullo_epi16(rows, splat16(edge_step(top, bottom, level))));
+    const auto pair = [](const int32_t* at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
     };
-    __m128i cu = edge(u[0], u[2]);
-    __m128i cv = edge(v[0], v[2]);
-    const __m128i u_step = _mm_sra_epi16(_mm_sub_epi16(edge(u[1], u[3]), cu), count);
-    const __m128i v_step = _mm_sra_epi16(_mm_sub_epi16(edge(v[1], v[3]), cv), count);
-    const __m128i high = splat16(0xFF00u);
+    // The corners' 8.8 values and edge steps (as edge_step: the full 32-bit
+    // difference shifted) for u0 v0 u1 v1, then their low 16 bits, read as
+    // signed so that the pack keeps them: 16-bit lanes u0 v0 u1 v1 of the top
+    // corners and of the edge steps.
+    const __m128i tops = _mm_slli_epi32(_mm_unpacklo_epi32(pair(c.tex_u), pair(c.tex_v)), 8);
+    const __m128i bottoms =
+        _mm_slli_epi32(_mm_unpacklo_epi32(pair(c.tex_u + 2), pair(c.tex_v + 2)), 8);
+    const __m128i steps = _mm_srai_epi32(_mm_sub_epi32(bottoms, tops), LEVEL);
+    const auto low_halves = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+    const __m128i packed = _mm_packs_epi32(low_halves(tops), low_halves(steps));
+    const __m128i rows = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i count = _mm_cvtsi32_si128(LEVEL);
+    // Lane k of `packed` in every lane (k 0..3 from the low half, 4..7 the high).
+    const auto edge = [&](__m128i top, __m128i step) {
+        return _mm_add_epi16(top, _mm_mullo_epi16(rows, step));
+    };
+    const __m128i low_u0 = _mm_shufflelo_epi16(packed, 0x00);
+    const __m128i low_v0 = _mm_shufflelo_epi16(packed, 0x55);
+    const __m128i low_u1 = _mm_shufflelo_epi16(packed, 0xAA);
+    const __m128i low_v1 = _mm_shufflelo_epi16(packed, 0xFF);
+    const __m128i high_u0 = _mm_shufflehi_epi16(packed, 0x00);
+    const __m128i high_v0 = _mm_shufflehi_epi16(packed, 0x55);
+    const __m128i high_u1 = _mm_shufflehi_epi16(packed, 0xAA);
+    const __m128i high_v1 = _mm_shufflehi_epi16(packed, 0xFF);
+    const auto low = [](__m128i x) { return _mm_shuffle_epi32(x, 0x00); };
+    const auto high = [](__m128i x) { return _mm_shuffle_epi32(x, 0xAA); };
+    __m128i cu = edge(low(low_u0), high(high_u0));
+    __m128i cv = edge(low(low_v0), high(high_v0));
+    const __m128i u_step =
+        _mm_sra_epi16(_mm_sub_epi16(edge(low(low_u1), high(high_u1)), cu), count);
+    const __m128i v_step =
+        _mm_sra_epi16(_mm_sub_epi16(edge(low(low_v1), high(high_v1)), cv), count);
+    const __m128i v_bits = splat16(0xFF00u);
     for (int x = 0; x < (1 << LEVEL); ++x) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 8 * x),
-                         _mm_or_si128(_mm_and_si128(cv, high), _mm_srli_epi16(cu, 8)));
+                         _mm_or_si128(_mm_and_si128(cv, v_bits), _mm_srli_epi16(cu, 8)));
         cu = _mm_add_epi16(cu, u_step);
         cv = _mm_add_epi16(cv, v_step);
     }
