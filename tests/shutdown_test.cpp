@@ -4,6 +4,7 @@
 // closed; so do start-ups that fail at the display or at the song.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,19 @@ void on_pump(void* user) {
     if (s.pumps == s.quit_at) offline_queue_event(s.event, s.event == WINDOW_KEY_DOWN ? 27 : 0);
 }
 
+// The threads of the process once any that was just joined has gone: the
+// system may list a joined thread for a moment longer while it reaps it, and
+// no thread appears on its own, so the fewest of a few readings counts.
+int settled_thread_count() {
+    int fewest = offline_thread_count();
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int now = offline_thread_count();
+        if (now < fewest) fewest = now;
+    }
+    return fewest;
+}
+
 class ShutdownTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +114,7 @@ protected:
         // the program creates: one thread made and joined first lets it do so
         // before the count is taken.
         std::thread([] {}).join();
-        baseline = offline_thread_count();
+        baseline = settled_thread_count();
         ASSERT_GT(baseline, 0);
     }
     void TearDown() override { offline_reset(); }
@@ -120,7 +134,7 @@ protected:
     }
 
     void expect_nothing_left(const char* when) {
-        EXPECT_EQ(offline_thread_count(), baseline) << when << ": a thread outlived the show";
+        EXPECT_EQ(settled_thread_count(), baseline) << when << ": a thread outlived the show";
         EXPECT_FALSE(offline_sound_is_open()) << when << ": the sound device is still open";
         EXPECT_FALSE(offline_surface_is_open()) << when << ": the window is still open";
         EXPECT_EQ(demo.audio, nullptr) << when;
