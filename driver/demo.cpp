@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "common/clock.h"
 #include "common/memory.h"
 #include "common/types.h"
+#include "driver/clock.h"
 #include "driver/steps.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/clock.h"
+#include "driver/clock.h"
 
 #include "platform/platform.h"
 
