@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/settings.h"
+#include "fx2d/fx2d.h"
 #include "texgen/texture_library.h"
 #include "video/video.h"
 
@@ -19,7 +20,6 @@ constexpr uint32_t DEMO_END_MS = 175000;
 constexpr int32_t LOADING_BAR_Y = 120;
 constexpr int SCENE_SLOTS = 9;
 constexpr int PICTURE_COUNT = 5;
-constexpr int GREETING_PAGE_COUNT = 5;
 
 // Everything the picture side owns from start-up to shut-down. Frames are
 // 320x240 pixels 0x00RRGGBB, pages 512x512, the font 512x256.

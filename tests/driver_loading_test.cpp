@@ -10,6 +10,7 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
+#include "driver/steps.h"
 #include "platform/offline/offline.h"
 #include "platform/resource_table.h"
 
@@ -94,6 +95,43 @@ TEST(DriverLoading, FailuresAreReportedBetweenTheSameBarPresents) {
     EXPECT_EQ(s.textures.count, 12u);
     EXPECT_TRUE(demo_frame(demo));
     demo_shutdown(demo);
+    offline_reset();
+}
+
+// The look-up itself, one case a failure kind and type.
+TEST(DriverLoading, LookUpReportsMissingAndUnloadableResources) {
+    struct Case {
+        int id;
+        const char* type;
+        const char* message;   // null: found
+    };
+    const Case cases[] = {
+        {999, "BIN", "Resource Not Found"},    {172, "BIN", "Resource Not Found"},
+        {181, "BIN", "Resource Not Loaded"},   {152, "IMAGE", "Resource Not Found"},
+        {188, "IMAGE", "Resource Not Loaded"}, {162, "BIN", nullptr},
+        {150, "IMAGE", nullptr},               {162, "IMAGE", "Resource Not Found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.type);
+        offline_reset();
+        offline_set_quiet(true);
+        platform_select(offline_backend());
+        offline_set_resource_source(failing_source);
+        ResourceBytes bytes = {reinterpret_cast<const uint8_t*>("x"), 1};
+        const bool found = load_resource_bytes(c.id, c.type, bytes);
+        EXPECT_EQ(found, c.message == nullptr);
+        if (c.message) {
+            EXPECT_EQ(bytes.data, nullptr);
+            EXPECT_EQ(bytes.size, 0u);
+            EXPECT_EQ(offline_messages(), std::vector<std::string>{c.message});
+        } else {
+            ResourceBytes embedded = {nullptr, 0};
+            ASSERT_EQ(embedded_resource(c.id, c.type, &embedded), RESOURCE_OK);
+            EXPECT_EQ(bytes.data, embedded.data);
+            EXPECT_EQ(bytes.size, embedded.size);
+            EXPECT_TRUE(offline_messages().empty());
+        }
+    }
     offline_reset();
 }
 

@@ -114,7 +114,9 @@ TEST_F(TimelineTest, ParticlesUntilTheClosingPicture) {
                                                demo->state.final_picture + FRAME_PIXELS));
     render(146534);
     std::vector<uint32_t> expanded(FRAME_PIXELS, 0);
-    load_image(expanded.data(), 188, FRAME_PIXELS);
+    ResourceBytes bits{};
+    ASSERT_EQ(platform_load_resource(188, "IMAGE", &bits), RESOURCE_OK);
+    load_image(expanded.data(), bits.data, bits.size, FRAME_PIXELS);
     EXPECT_EQ(screen(), expanded);
 }
 
