@@ -4,6 +4,7 @@
 // step does it, failures reported.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 #include "texgen/texgen.h"
+#include "tests/golden_image.h"
 
 namespace {
 
@@ -87,8 +89,13 @@ TEST_F(TexgenLibrary, TwelveStoredTexturesMatchTheirGoldens) {
     ASSERT_EQ(library.count, 12u);
     for (uint32_t i = 0; i < 12; ++i) {
         EXPECT_STREQ(library.entries[i].name, PROGRAMS[i].name);
-        EXPECT_EQ(texel_hash(library.entries[i].texels), PROGRAMS[i].hash)
-            << PROGRAMS[i].name << ": 0x" << std::hex << texel_hash(library.entries[i].texels);
+        char hash[17], expected[17];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(texel_hash(library.entries[i].texels)));
+        std::snprintf(expected, sizeof expected, "%016llx",
+                      static_cast<unsigned long long>(PROGRAMS[i].hash));
+        EXPECT_TRUE(matches_golden(hash, expected, std::string("texture_") + PROGRAMS[i].name,
+                                   library.entries[i].texels, TEXTURE_SIZE, TEXTURE_SIZE));
     }
     EXPECT_TRUE(offline_messages().empty());
 }
