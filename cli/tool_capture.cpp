@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
-#include "platform/offline/tools.h"
 
 extern char** environ;
 

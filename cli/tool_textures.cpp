@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
-#include "platform/offline/tools.h"
 
 int tool_textures(int argc, char** argv) {
     bool missing = false;

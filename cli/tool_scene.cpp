@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
-#include "platform/offline/tools.h"
 #include "raytracer/raytracer.h"
 
 namespace {

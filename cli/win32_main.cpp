@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "driver/demo.h"
-#include "platform/win32/win32_internal.h"
+#include "platform/win32/win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     platform_select(win32_backend());

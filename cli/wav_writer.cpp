@@ -1,7 +1,7 @@
 // A plain RIFF/WAVE writer for 16-bit PCM.
 #include <cstdio>
 
-#include "platform/offline/tools.h"
+#include "cli/output_files.h"
 
 namespace {
 

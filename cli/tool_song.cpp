@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/memory.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
-#include "platform/offline/tools.h"
 
 namespace {
 
