@@ -11,7 +11,7 @@ bool write_png(const std::string& path, const uint32_t* pixels, int32_t width, i
 // 16-bit PCM WAV written in pieces: the header for `frames` frames, the
 // interleaved samples (exactly frames * channels of them), then wav_end, false
 // when anything failed to write. wav_begin gives null when the file cannot be
-// created.
+// created. Bytes are little-endian whatever the host.
 FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint32_t frames);
 void wav_write(FILE* file, const int16_t* samples, uint32_t count);
 bool wav_end(FILE* file);

@@ -1,17 +1,33 @@
-// A plain RIFF/WAVE writer for 16-bit PCM.
-#include <cstdio>
+// A plain RIFF/WAVE writer for 16-bit PCM, little-endian whatever the host.
+// Samples go out a block at a time (one fwrite per block, not two fputc per
+// sample), each turned into the file's byte order on the way.
+#include <cstring>
 
 #include "cli/output_files.h"
 
 namespace {
 
-void put_u16(FILE* f, uint32_t v) {
-    std::fputc(int(v & 0xFF), f);
-    std::fputc(int((v >> 8) & 0xFF), f);
+constexpr uint32_t BLOCK_SAMPLES = 4096;
+constexpr uint32_t HEADER_BYTES = 44;
+
+void store_u16(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
 }
-void put_u32(FILE* f, uint32_t v) {
-    put_u16(f, v & 0xFFFF);
-    put_u16(f, v >> 16);
+void store_u32(uint8_t* at, uint32_t v) {
+    store_u16(at, v & 0xFFFF);
+    store_u16(at + 2, v >> 16);
+}
+
+// The 16-bit value whose bytes in this host's memory are v's low byte, then
+// its high byte: v itself on a little-endian host, v byte-swapped on a
+// big-endian one (the compiler sees which and folds this to a plain copy or a
+// swap).
+uint16_t in_file_order(uint16_t v) {
+    const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
+    uint16_t stored;
+    std::memcpy(&stored, bytes, 2);
+    return stored;
 }
 
 }  // namespace
@@ -20,23 +36,32 @@ FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint3
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return nullptr;
     const uint32_t data_bytes = frames * channels * 2;
-    std::fwrite("RIFF", 1, 4, f);
-    put_u32(f, 36 + data_bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put_u32(f, 16);
-    put_u16(f, 1);  // PCM
-    put_u16(f, channels);
-    put_u32(f, rate);
-    put_u32(f, rate * channels * 2);
-    put_u16(f, channels * 2);
-    put_u16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    put_u32(f, data_bytes);
+    uint8_t header[HEADER_BYTES];
+    std::memcpy(header, "RIFF", 4);
+    store_u32(header + 4, HEADER_BYTES - 8 + data_bytes);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    store_u32(header + 16, 16);   // size of the format chunk
+    store_u16(header + 20, 1);    // PCM
+    store_u16(header + 22, channels);
+    store_u32(header + 24, rate);
+    store_u32(header + 28, rate * channels * 2);
+    store_u16(header + 32, channels * 2);
+    store_u16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    store_u32(header + 40, data_bytes);
+    std::fwrite(header, 1, sizeof header, f);   // a short write shows in wav_end
     return f;
 }
 
 void wav_write(FILE* f, const int16_t* samples, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) put_u16(f, uint16_t(samples[i]));
+    uint16_t block[BLOCK_SAMPLES];
+    while (count > 0) {
+        const uint32_t n = count < BLOCK_SAMPLES ? count : BLOCK_SAMPLES;
+        for (uint32_t i = 0; i < n; ++i) block[i] = in_file_order(uint16_t(samples[i]));
+        std::fwrite(block, 2, n, f);
+        samples += n;
+        count -= n;
+    }
 }
 
 bool wav_end(FILE* f) {

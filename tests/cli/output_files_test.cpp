@@ -1,0 +1,78 @@
+// The tools' files: WAV bytes on every host.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/output_files.h"
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string tmpl = std::filesystem::temp_directory_path() / "tessaryl-cli-XXXXXX";
+        path = mkdtemp(tmpl.data()) ? tmpl : "";
+    }
+    ~TempDir() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WavWriter, HeaderAndSamplesAreLittleEndian) {
+    TempDir dir;
+    const std::string path = dir.path + "/a.wav";
+    const int16_t samples[6] = {0, -1, 0x1234, -32768, 32767, 0x0102};
+    FILE* f = wav_begin(path, 44100, 2, 3);
+    ASSERT_NE(f, nullptr);
+    wav_write(f, samples, 6);
+    ASSERT_TRUE(wav_end(f));
+    const std::vector<uint8_t> expected = {
+        'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0,   // 44100, 176400 bytes/s
+        4, 0, 16, 0, 'd', 'a', 't', 'a', 12, 0, 0, 0,
+        0x00, 0x00, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0x02, 0x01};
+    EXPECT_EQ(file_bytes(path), expected);
+}
+
+// The writer goes a block at a time: a run that ends inside its second block
+// keeps every sample in place.
+TEST(WavWriter, SamplesAcrossBlocksKeepTheirOrder) {
+    TempDir dir;
+    const std::string path = dir.path + "/b.wav";
+    std::vector<int16_t> samples(10001);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(uint16_t(i * 40503u));
+    FILE* f = wav_begin(path, 22050, 1, uint32_t(samples.size()));
+    ASSERT_NE(f, nullptr);
+    wav_write(f, samples.data(), 3);
+    wav_write(f, samples.data() + 3, uint32_t(samples.size() - 3));
+    ASSERT_TRUE(wav_end(f));
+    const std::vector<uint8_t> bytes = file_bytes(path);
+    ASSERT_EQ(bytes.size(), 44 + samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint16_t v = uint16_t(samples[i]);
+        ASSERT_EQ(bytes[44 + 2 * i], v & 0xFF) << "sample " << i;
+        ASSERT_EQ(bytes[45 + 2 * i], v >> 8) << "sample " << i;
+    }
+}
+
+TEST(WavWriter, AFullDeviceIsAFailure) {
+    FILE* f = wav_begin("/dev/full", 44100, 2, 44100);
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> second(88200, 7);
+    wav_write(f, second.data(), uint32_t(second.size()));
+    EXPECT_FALSE(wav_end(f));
+}
+
+}  // namespace
