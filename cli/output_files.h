@@ -6,6 +6,7 @@
 #include <string>
 
 // 8-bit RGB PNG from pixels 0x00RRGGBB; false when the file cannot be written.
+// Prints nothing: the caller reports.
 bool write_png(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height);
 
 // 16-bit PCM WAV written in pieces: the header for `frames` frames, the

@@ -1,5 +1,6 @@
-// The tools' files: WAV bytes on every host.
+// The tools' files: WAV bytes on every host, PNG through libpng's error path.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -73,6 +74,39 @@ TEST(WavWriter, AFullDeviceIsAFailure) {
     std::vector<int16_t> second(88200, 7);
     wav_write(f, second.data(), uint32_t(second.size()));
     EXPECT_FALSE(wav_end(f));
+}
+
+TEST(PngWriter, WritesRgbInThatOrder) {
+    TempDir dir;
+    const std::string path = dir.path + "/p.png";
+    const uint32_t pixels[6] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF};
+    ASSERT_TRUE(write_png(path, pixels, 3, 2));
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(rgb[i * 3 + 0], uint8_t(pixels[i] >> 16)) << "pixel " << i;
+        EXPECT_EQ(rgb[i * 3 + 1], uint8_t(pixels[i] >> 8)) << "pixel " << i;
+        EXPECT_EQ(rgb[i * 3 + 2], uint8_t(pixels[i])) << "pixel " << i;
+    }
+}
+
+// A short write makes libpng jump back out of the middle of the image: the
+// writer says so, prints nothing, and (seen under AddressSanitizer) leaks
+// nothing that lived across the jump.
+TEST(PngWriter, AWriteErrorInsideLibpngIsAFailure) {
+    std::vector<uint32_t> noise(128 * 128);
+    uint32_t state = 1;
+    for (uint32_t& p : noise) p = (state = state * 1664525u + 1013904223u) >> 8;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_png("/dev/full", noise.data(), 128, 128));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(write_png("/nonexistent-folder/x.png", noise.data(), 128, 128));
 }
 
 }  // namespace
