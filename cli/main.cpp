@@ -30,7 +30,9 @@ const char* const USAGE =
     "  --textures DIR    write the twelve generated textures as PNG files into DIR\n"
     "  --song-info FILE  print what an XM module holds\n"
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "\n"
+    "A missing output directory is made (its parent must exist).\n";
 
 struct Tool {
     const char* flag;

@@ -1,9 +1,16 @@
-// What the tools write: PNG images and WAV files.
+// What the tools write: output folders, PNG images and WAV files.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// Makes sure `path` is a folder to write into: made when missing (its parent
+// must exist). False after one line on stderr when the path is something other
+// than a folder or cannot be made.
+bool prepare_output_folder(const std::string& path);
+// The same for the folder a file is to be written into (none for a bare name).
+bool prepare_output_file(const std::string& path);
 
 // 8-bit RGB PNG from pixels 0x00RRGGBB; false when the file cannot be written.
 // Prints nothing: the caller reports.

@@ -1,7 +1,7 @@
 // The Linux program's modes. Each takes the whole command line (argv[1] is the
 // tool's own flag; the show takes every argument as one of its options) and
-// returns the exit code: 0 done, 2 bad arguments or a file that cannot be read
-// or written, after one line on stderr. The tools run on
+// returns the exit code: 0 done, 2 bad arguments or a file or folder that
+// cannot be read, made or written, after one line on stderr. The tools run on
 // the offline backend; the show on SDL.
 #pragma once
 

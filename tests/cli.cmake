@@ -1,4 +1,4 @@
-# The front end's own files (cli/): the writers of its output.
+# The front end's own files (cli/): WAV and PNG writers and output folders.
 # Only the Linux program has the tool modes.
 if(TARGET tessaryl_cli)
   add_executable(cli_output_files_test ${CMAKE_CURRENT_LIST_DIR}/cli/output_files_test.cpp)

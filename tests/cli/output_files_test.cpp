@@ -1,6 +1,8 @@
-// The tools' files: WAV bytes on every host, PNG through libpng's error path.
+// The tools' files: WAV bytes on every host, PNG through libpng's error path,
+// and the one rule for output folders.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +31,11 @@ struct TempDir {
 std::vector<uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 TEST(WavWriter, HeaderAndSamplesAreLittleEndian) {
@@ -107,6 +114,49 @@ TEST(PngWriter, AWriteErrorInsideLibpngIsAFailure) {
     EXPECT_FALSE(write_png("/dev/full", noise.data(), 128, 128));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(write_png("/nonexistent-folder/x.png", noise.data(), 128, 128));
+}
+
+TEST(OutputFolders, OneRuleForFoldersAndTheFoldersOfFiles) {
+    TempDir dir;
+    const std::string d = dir.path;
+    std::ofstream(d + "/file") << "x";
+    mkdir((d + "/there").c_str(), 0777);
+    struct Case {
+        const char* what;
+        bool file;            // prepare_output_file rather than prepare_output_folder
+        std::string path;
+        bool ok;
+        std::string folder;   // made (ok) or not made (refused)
+    };
+    const Case cases[] = {
+        {"missing folder, parent there", false, d + "/new", true, d + "/new"},
+        {"folder there", false, d + "/there", true, d + "/there"},
+        {"a file, not a folder", false, d + "/file", false, ""},
+        {"missing parent", false, d + "/none/deeper", false, d + "/none"},
+        {"under a file", false, d + "/file/sub", false, ""},
+        {"file in a missing folder", true, d + "/made/x.png", true, d + "/made"},
+        {"file in a folder there", true, d + "/there/x.png", true, d + "/there"},
+        {"file under a file", true, d + "/file/x.png", false, ""},
+        {"file whose folder's parent is missing", true, d + "/gone/sub/x.png", false, d + "/gone"},
+        {"bare file name", true, "x.png", true, "."},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const bool ok = c.file ? prepare_output_file(c.path) : prepare_output_folder(c.path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(err, "") << c.what;
+            EXPECT_TRUE(is_folder(c.folder)) << c.what;
+        } else {
+            // One line, "tessaryl: ..." naming the path.
+            EXPECT_EQ(err.find("tessaryl: "), 0u) << c.what << ": " << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": " << err;
+            if (!c.folder.empty()) {
+                EXPECT_FALSE(is_folder(c.folder)) << c.what;
+            }
+        }
+    }
 }
 
 }  // namespace
