@@ -1,6 +1,7 @@
 // A plain RIFF/WAVE writer for 16-bit PCM, little-endian whatever the host.
-// Samples go out a block at a time (one fwrite per block, not two fputc per
-// sample), each turned into the file's byte order on the way.
+// Samples go out in whole runs (one fwrite, not two fputc per sample): as
+// they are on a little-endian host, else a block at a time, each sample put
+// into the file's byte order on the way.
 #include <cstring>
 
 #include "cli/output_files.h"
@@ -21,14 +22,23 @@ void store_u32(uint8_t* at, uint32_t v) {
 
 // The 16-bit value whose bytes in this host's memory are v's low byte, then
 // its high byte: v itself on a little-endian host, v byte-swapped on a
-// big-endian one (the compiler sees which and folds this to a plain copy or a
-// swap).
+// big-endian one (the compiler folds this to a plain copy or a swap).
 uint16_t in_file_order(uint16_t v) {
     const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
     uint16_t stored;
     std::memcpy(&stored, bytes, 2);
     return stored;
 }
+
+// A little-endian host holds 16-bit samples in the file's byte order already.
+// Where the compiler does not say, the samples are put in order one by one,
+// which is right on any host.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool SAMPLES_IN_FILE_ORDER = true;
+#else
+constexpr bool SAMPLES_IN_FILE_ORDER = false;
+#endif
 
 }  // namespace
 
@@ -54,6 +64,10 @@ FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint3
 }
 
 void wav_write(FILE* f, const int16_t* samples, uint32_t count) {
+    if (SAMPLES_IN_FILE_ORDER) {
+        std::fwrite(samples, 2, count, f);
+        return;
+    }
     uint16_t block[BLOCK_SAMPLES];
     while (count > 0) {
         const uint32_t n = count < BLOCK_SAMPLES ? count : BLOCK_SAMPLES;
