@@ -1,9 +1,7 @@
 // The SDL backend's pieces, shared between its files.
 #pragma once
 
-#include "platform/backend.h"
-
-const PlatformBackend* sdl_backend();
+#include "platform/sdl/sdl.h"
 
 // Video (sdl_video.cpp)
 bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool windowed,

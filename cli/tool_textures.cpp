@@ -1,21 +1,19 @@
 // --textures DIR: the texture library as it stands when the frame loop would
 // start (the title already drawn into "final.ctx"), one 256x256 RGB PNG per
 // entry named <index>-<name>.png.
-#include <sys/stat.h>
-
 #include <string>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
-#include "platform/offline/tools.h"
 
 int tool_textures(int argc, char** argv) {
     bool missing = false;
     const char* dir = option_value(argc, argv, "--textures", &missing);
     if (!dir) return tool_fail("--textures needs a directory");
-    struct stat info;
-    if (stat(dir, &info) != 0) return tool_fail("%s: no such directory", dir);
-    if (!S_ISDIR(info.st_mode)) return tool_fail("%s: not a directory", dir);
+    if (!prepare_output_folder(dir)) return 2;
 
     Demo demo = Demo();
     if (!tool_startup(demo)) return tool_fail("the show's start-up failed");

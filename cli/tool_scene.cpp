@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
-#include "platform/offline/tools.h"
 #include "raytracer/raytracer.h"
 
 namespace {
@@ -52,6 +54,7 @@ int tool_scene(int argc, char** argv) {
     bool out_missing = false;
     const char* out = option_value(argc, argv, "--out", &out_missing);
     if (!out) return tool_fail("--scene needs --out FILE.png");
+    if (!prepare_output_file(out)) return 2;
 
     Demo demo = {};
     if (!tool_startup(demo)) return tool_fail("the show's start-up failed");

@@ -1,12 +1,9 @@
-// The Linux program: the show on SDL, or one of the offline tools.
-#include <SDL.h>
-
+// The Linux program: the show on SDL, or one of the tool modes on the offline
+// backend, chosen by the first argument.
 #include <cstdio>
 #include <cstring>
 
-#include "driver/demo.h"
-#include "platform/offline/tools.h"
-#include "platform/sdl/sdl_internal.h"
+#include "cli/tools.h"
 
 namespace {
 
@@ -33,7 +30,9 @@ const char* const USAGE =
     "  --textures DIR    write the twelve generated textures as PNG files into DIR\n"
     "  --song-info FILE  print what an XM module holds\n"
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "\n"
+    "A missing output directory is made (its parent must exist).\n";
 
 struct Tool {
     const char* flag;
@@ -44,55 +43,6 @@ const Tool TOOLS[] = {
     {"--textures", tool_textures},   {"--song-info", tool_song_info},
     {"--song-wav", tool_song_wav},
 };
-
-// SDL falls back to its window-less "offscreen" driver when there is no display;
-// that counts as a display only when asked for by name.
-bool display_available() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    bool headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (headless && !(asked && std::strcmp(asked, driver) == 0)) {
-        SDL_Quit();
-        return false;
-    }
-    return true;
-}
-
-int play(int argc, char** argv) {
-    Demo demo = {};
-    bool skip_dialog = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "--windowed") == 0) {
-            demo.settings.windowed = true;
-            skip_dialog = true;
-        } else if (std::strcmp(a, "--mode") == 0) {
-            if (i + 1 >= argc) return tool_fail("--mode needs a value such as 1024x768");
-            if (!parse_mode(argv[++i], &demo.settings.width, &demo.settings.height))
-                return tool_fail("--mode: '%s' is not a size such as 1024x768", argv[i]);
-            skip_dialog = true;
-        } else if (std::strcmp(a, "--song") == 0) {
-            if (i + 1 >= argc) return tool_fail("--song needs a file");
-            demo.song_path = argv[++i];
-        } else {
-            return tool_fail("unknown option '%s' (try --help)", a);
-        }
-    }
-    if (!display_available()) {
-        std::printf("tessaryl: no display available; nothing to show "
-                    "(tessaryl --capture tessaryl.mp4 renders the show to a video)\n");
-        return 0;
-    }
-    platform_select(sdl_backend());
-    if (!skip_dialog && !demo_setup(demo)) {
-        SDL_Quit();
-        return 0;
-    }
-    int code = run_demo(demo);
-    SDL_Quit();
-    return code;
-}
 
 }  // namespace
 
@@ -105,5 +55,5 @@ int main(int argc, char** argv) {
     if (argc > 1)
         for (const Tool& t : TOOLS)
             if (std::strcmp(argv[1], t.flag) == 0) return t.run(argc, argv);
-    return play(argc, argv);
+    return play_show(argc, argv);
 }

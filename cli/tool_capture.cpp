@@ -3,23 +3,23 @@
 // every frame is computed (the trails of one frame are the remains of the
 // ones before it), and what is written is what the viewer would see.
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
-#include "platform/offline/tools.h"
 
 extern char** environ;
 
@@ -193,7 +193,7 @@ int tool_frame(int argc, char** argv) {
     bool missing = false;
     const char* out = option_value(argc, argv, "--out", &missing);
     if (!out) return tool_fail("--frame needs --out FILE.png");
-    if (!parse_fps(argc, argv, &fps)) return 2;
+    if (!parse_fps(argc, argv, &fps) || !prepare_output_file(out)) return 2;
 
     Demo demo = {};
     if (!tool_startup(demo)) return tool_fail("start-up failed");
@@ -231,15 +231,14 @@ int tool_capture(int argc, char** argv) {
             return tool_fail("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
                              "capture into a directory instead",
                              out.c_str());
+        if (!prepare_output_file(out)) return 2;
         char tmpl[] = "/tmp/tessaryl-capture-XXXXXX";
         if (!mkdtemp(tmpl)) return tool_fail("cannot make a temporary directory");
         c.directory = tmpl;
         wav = c.directory + "/show.wav";
     } else {
         c.directory = out;
-        mkdir(out.c_str(), 0777);
-        if (mkdir((out + "/frames").c_str(), 0777) != 0 && errno != EEXIST)
-            return tool_fail("cannot make %s/frames", out.c_str());
+        if (!prepare_output_folder(out) || !prepare_output_folder(out + "/frames")) return 2;
         wav = out + "/show.wav";
         c.pixels.resize(size_t(c.width) * size_t(c.height));
     }

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/options.h"
+#include "cli/output_files.h"
+#include "cli/tools.h"
 #include "common/memory.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
-#include "platform/offline/tools.h"
 
 namespace {
 
@@ -84,6 +86,10 @@ int tool_song_wav(int argc, char** argv) {
     const char* reason = nullptr;
     Module* m = load(callbacks, path, &reason);
     if (!m) return load_failure(path ? path : "SONG 120", reason);
+    if (!prepare_output_file(out)) {
+        release_module(m);
+        return 2;
+    }
 
     MusicContext* music = alloc_array<MusicContext>(1);
     mixer_init(music->mixer, OUTPUT_RATE);
