@@ -11,7 +11,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE]\n"
+    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE] [--start MS] [--stats]\n"
     "       tessaryl --capture OUT [--fps N] [--size WxH] [--seconds S]\n"
     "       tessaryl --frame MS --out FILE.png [--fps N]\n"
     "       tessaryl --scene SLOT --time MS --out FILE.png [--frames N --step MS]\n"
@@ -22,6 +22,8 @@ const char* const USAGE =
     "  --windowed        play in a window instead of full screen (skips the setup dialog)\n"
     "  --mode WxH        display size, e.g. 1024x768 (skips the setup dialog)\n"
     "  --song FILE       play an XM module instead of the show's own music\n"
+    "  --start MS        begin the show clock at MS after the loading\n"
+    "  --stats           print the frame counts and times when the show ends\n"
     "  --capture OUT     render the whole show offline: OUT.mp4/.mkv/.webm is a video\n"
     "                    (needs ffmpeg), any other OUT a directory of PNG frames and show.wav\n"
     "  --fps N           frames per second of --capture and --frame (default 60)\n"
@@ -61,6 +63,7 @@ bool display_available() {
 
 int play(int argc, char** argv) {
     Demo demo = {};
+    PlaybackOptions playback = {};
     bool skip_dialog = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -75,6 +78,12 @@ int play(int argc, char** argv) {
         } else if (std::strcmp(a, "--song") == 0) {
             if (i + 1 >= argc) return tool_fail("--song needs a file");
             demo.song_path = argv[++i];
+        } else if (std::strcmp(a, "--start") == 0) {
+            if (i + 1 >= argc || !parse_uint(argv[i + 1], &playback.start_ms))
+                return tool_fail("--start needs a show time in milliseconds");
+            ++i;
+        } else if (std::strcmp(a, "--stats") == 0) {
+            playback.stats = true;
         } else {
             return tool_fail("unknown option '%s' (try --help)", a);
         }
@@ -89,7 +98,7 @@ int play(int argc, char** argv) {
         SDL_Quit();
         return 0;
     }
-    int code = run_demo(demo);
+    int code = sdl_play_show(demo, playback);
     SDL_Quit();
     return code;
 }
