@@ -8,7 +8,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE]\n"
+    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE] [--start MS] [--stats]\n"
     "       tessaryl --capture OUT [--fps N] [--size WxH] [--seconds S]\n"
     "       tessaryl --frame MS --out FILE.png [--fps N]\n"
     "       tessaryl --scene SLOT --time MS --out FILE.png [--frames N --step MS]\n"
@@ -19,6 +19,8 @@ const char* const USAGE =
     "  --windowed        play in a window instead of full screen (skips the setup dialog)\n"
     "  --mode WxH        display size, e.g. 1024x768 (skips the setup dialog)\n"
     "  --song FILE       play an XM module instead of the show's own music\n"
+    "  --start MS        begin the show clock at MS after the loading\n"
+    "  --stats           print the frame counts and times when the show ends\n"
     "  --capture OUT     render the whole show offline: OUT.mp4/.mkv/.webm is a video\n"
     "                    (needs ffmpeg), any other OUT a directory of PNG frames and show.wav\n"
     "  --fps N           frames per second of --capture and --frame (default 60)\n"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/options.h"
+#include "cli/play_loop.h"
 #include "cli/tools.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
@@ -13,6 +14,7 @@ namespace {
 
 struct PlayRequest {
     Demo demo = {};
+    PlaybackOptions playback = {};
     bool skip_dialog = false;   // the options chose the display already
 };
 
@@ -44,10 +46,23 @@ int set_song(PlayRequest& r, const char* value) {
     return 0;
 }
 
+int set_start(PlayRequest& r, const char* value) {
+    if (!parse_uint(value, &r.playback.start_ms))
+        return tool_fail("--start: '%s' is not a show time in milliseconds", value);
+    return 0;
+}
+
+int set_stats(PlayRequest& r, const char*) {
+    r.playback.stats = true;
+    return 0;
+}
+
 const PlayOption PLAY_OPTIONS[] = {
     {"--windowed", nullptr, set_windowed},
     {"--mode", "a value such as 1024x768", set_mode},
     {"--song", "a file", set_song},
+    {"--start", "a show time in milliseconds", set_start},
+    {"--stats", nullptr, set_stats},
 };
 
 int parse_play_options(int argc, char** argv, PlayRequest& request) {
@@ -79,7 +94,7 @@ int play_show(int argc, char** argv) {
     platform_select(sdl_backend());
     Demo& demo = request.demo;
     int code = 0;
-    if (request.skip_dialog || demo_setup(demo)) code = run_demo(demo);
+    if (request.skip_dialog || demo_setup(demo)) code = play_paced(demo, request.playback);
     sdl_end();
     return code;
 }

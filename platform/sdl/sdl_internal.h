@@ -15,6 +15,7 @@ bool sdl_display_device(uint32_t device);
 bool sdl_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
 void sdl_message_box(const char* text);
 
+
 // Sound (sdl_sound.cpp)
 bool sdl_sound_open(uint32_t rate);
 void sdl_sound_play_loop(uint8_t* buffer, uint32_t bytes);
