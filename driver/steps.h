@@ -15,7 +15,10 @@ void release_scenes(Demo& demo);
 // generations with their bar steps (15), the two binding groups (16, 21), the
 // work layers (29), the library (shut-down 1 and 5).
 void allocate_texture_library(Demo& demo);
-void generate_textures(Demo& demo);
+// Row `row` of the generation table (0 .. 11), each with its bar step first;
+// row 12 is the last bar alone.
+constexpr uint32_t TEXTURE_GENERATION_STEPS = 13;
+void generate_texture_step(Demo& demo, uint32_t row);
 void bind_textures_first_group(Demo& demo);
 void bind_textures_second_group(Demo& demo);
 void free_generator(Demo& demo);

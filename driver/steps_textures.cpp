@@ -66,14 +66,13 @@ void allocate_texture_library(Demo& demo) {
     alloc_work_layers(*demo.generator);
 }
 
-void generate_textures(Demo& demo) {
-    uint32_t index = 0;
-    for (const Generation& g : GENERATIONS) {
-        loading_step(demo, g.bar);
-        generate_texture(*demo.generator, demo.state.textures, g.resource, g.name, index++);
-    }
-    loading_step(demo, 12);
+void generate_texture_step(Demo& demo, uint32_t row) {
+    if (row >= sizeof GENERATIONS / sizeof GENERATIONS[0]) return loading_step(demo, 12);
+    const Generation& g = GENERATIONS[row];
+    loading_step(demo, g.bar);
+    generate_texture(*demo.generator, demo.state.textures, g.resource, g.name, row);
 }
+
 
 void bind_textures_first_group(Demo& demo) { bind_group(demo, FIRST_GROUP); }
 void bind_textures_second_group(Demo& demo) { bind_group(demo, SECOND_GROUP); }

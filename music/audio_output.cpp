@@ -20,12 +20,7 @@ void mixing_thread(AudioOutput* out) {
     out->thread_finished.store(false, std::memory_order_release);
     platform_raise_thread_priority();
     while (!out->stop_requested.load(std::memory_order_acquire)) {
-        const uint32_t playing = playing_block(*out, platform_sound_position());
-        while (out->next_block != playing && !out->stop_requested.load(std::memory_order_acquire)) {
-            out->mixing_busy.store(true, std::memory_order_release);
-            fill_ring_block(*out);
-            out->mixing_busy.store(false, std::memory_order_release);
-        }
+        mix_due_blocks(*out);
         platform_sleep(POLL_MS);
     }
     out->thread_finished.store(true, std::memory_order_release);
@@ -42,6 +37,7 @@ void audio_init(AudioOutput& out) {
     out.mix_buffer = nullptr;
     out.next_block = 0;
     out.current_module = nullptr;
+    out.use_thread = true;
     out.stop_requested.store(false);
     out.mixing_busy.store(false);
     out.thread_finished.store(true);
@@ -49,6 +45,16 @@ void audio_init(AudioOutput& out) {
 
 uint32_t playing_block(const AudioOutput& out, uint32_t bytes) {
     return ((bytes / FRAME_BYTES) % out.ring_frames) / out.block_frames;
+}
+
+void mix_due_blocks(AudioOutput& out) {
+    if (!out.current_module) return;
+    const uint32_t playing = playing_block(out, platform_sound_position());
+    while (out.next_block != playing && !out.stop_requested.load(std::memory_order_acquire)) {
+        out.mixing_busy.store(true, std::memory_order_release);
+        fill_ring_block(out);
+        out.mixing_busy.store(false, std::memory_order_release);
+    }
 }
 
 bool audio_open(AudioOutput& out, uint32_t rate) {
@@ -86,6 +92,7 @@ bool start_playback(AudioOutput& out, Module* module) {
     while (out.next_block != 0);
     platform_sound_play_loop(reinterpret_cast<uint8_t*>(out.ring), uint32_t(ring_bytes(out)));
     out.stop_requested.store(false, std::memory_order_release);
+    if (!out.use_thread) return true;
     // The thread itself clears thread_finished; until it runs, a stop must still
     // wait for it.
     out.thread_finished.store(false, std::memory_order_release);

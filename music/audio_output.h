@@ -31,12 +31,13 @@ struct AudioOutput {
     Module* current_module;
     MusicContext music;
     std::thread thread;          // joinable while the mixing thread exists
+    bool use_thread;             // false: no mixing thread; the owner calls mix_due_blocks
     std::atomic<bool> stop_requested;
     std::atomic<bool> mixing_busy;
     std::atomic<bool> thread_finished;
 };
 
-// A fresh output: nothing open, thread_finished set.
+// A fresh output: nothing open, thread_finished set, use_thread set.
 void audio_init(AudioOutput& out);
 
 // Opens the device, loads the module and starts playback: the module, or null
@@ -52,5 +53,9 @@ bool start_playback(AudioOutput& out, Module* module);
 bool stop_playback(AudioOutput& out, Module* module);
 // Mixes block next_block into the ring and moves on to the next block.
 void fill_ring_block(AudioOutput& out);
+// The mixing thread's loop body: reads the device position and fills every
+// block up to the one being played. Without a thread (use_thread false) the
+// owner calls it from the main thread, as often as the device needs.
+void mix_due_blocks(AudioOutput& out);
 // The block the device plays at a position of `bytes` since play started.
 uint32_t playing_block(const AudioOutput& out, uint32_t bytes);
