@@ -51,6 +51,7 @@ struct Demo {
     AudioOutput* audio;            // the mixing thread's world
     const char* song_path;         // a module file to play instead of SONG 120, or null
     bool without_music;            // tools that render the music apart skip the device
+    bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
 };
 
 // Clears the frame and draws the bar of `step` around row y; steps above 15 do
