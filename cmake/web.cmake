@@ -42,4 +42,13 @@ if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)   # include(CTest) comes later
   find_program(TESSARYL_NODE node REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARYL_NODE} --no-experimental-fetch)
   add_link_options(-sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+  # The page's own pieces (sound device, URL modes, digest) under node too.
+  add_executable(page_unit_test ${CMAKE_SOURCE_DIR}/tests/web/page_unit_test.cpp
+    ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/platform/web/page_query.cpp
+    ${CMAKE_SOURCE_DIR}/platform/web/sha256.cpp)
+  target_link_libraries(page_unit_test PRIVATE tessaryl_core tessaryl_platform GTest::gtest GTest::gtest_main)
+  target_link_options(page_unit_test PRIVATE --js-library=${TESSARYL_WEB_LIBRARY})
+  include(GoogleTest)
+  gtest_discover_tests(page_unit_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
 endif()

@@ -1,5 +1,5 @@
-// A headless chromium for one test, driven over the DevTools protocol with
-// node's own WebSocket (node --experimental-websocket), and a static server
+// A headless chromium for one test, driven over the DevTools protocol, and a
+// static server
 // for build-web/ on a free port. Each browser gets a port of its own (chromium
 // picks it: --remote-debugging-port=0) and its own profile directory.
 import {spawn} from 'node:child_process';
@@ -7,6 +7,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+
+import {connectWebSocket} from './websocket.mjs';
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
@@ -74,10 +76,10 @@ export class Browser {
     this.console = [];
   }
 
-  connect(url) {
-    this.socket = new WebSocket(url);
-    this.socket.onmessage = (event) => {
-      const message = JSON.parse(event.data);
+  async connect(url) {
+    this.socket = await connectWebSocket(url);
+    this.socket.onmessage = (data) => {
+      const message = JSON.parse(data);
       if (message.id && this.waiting.has(message.id)) {
         const {resolve, reject} = this.waiting.get(message.id);
         this.waiting.delete(message.id);
@@ -87,10 +89,6 @@ export class Browser {
         this.console.push(message.params.args.map((a) => a.value).join(' '));
       }
     };
-    return new Promise((resolve, reject) => {
-      this.socket.onopen = resolve;
-      this.socket.onerror = reject;
-    });
   }
 
   send(method, params = {}, sessionId = undefined) {
@@ -145,6 +143,7 @@ export class Browser {
   async close() {
     try { await this.send('Browser.close'); } catch (e) { /* already gone */ }
     await Promise.race([new Promise((r) => this.child.once('exit', r)), sleep(3000)]);
+    this.socket.close();
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     fs.rmSync(this.profile, {recursive: true, force: true});
   }

@@ -1,5 +1,5 @@
 // The page in a real browser against the native program.
-//   node --experimental-websocket tests/web/page_test.mjs TESSARYL BUILD_WEB [CASE...]
+//   node tests/web/page_test.mjs TESSARYL BUILD_WEB [CASE...]
 // TESSARYL is the native program (for --frame and --song-wav), BUILD_WEB the
 // directory scripts/build-web fills. Each case runs its own chromium.
 import {execFileSync} from 'node:child_process';
