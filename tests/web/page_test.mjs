@@ -82,7 +82,8 @@ const cases = {
   },
 
   // The real page through its gate: the first 10 s handed to Web Audio are
-  // the music of --song-wav; the canvas shows the show meanwhile; Escape ends it.
+  // the music of --song-wav; the canvas shows the show meanwhile; Escape ends it
+// and the show can start again.
   async show(browser, url) {
     await startShow(browser, url);
     const first = decodePng(await browser.screenshot());
@@ -104,6 +105,10 @@ const cases = {
     await browser.waitFor('document.body.className === "gate" && !Module._web_running()', 5000);
     const prompt = await browser.evaluate('document.getElementById("prompt").textContent');
     check(prompt.includes('play again'), `after Escape the gate says "${prompt}"`);
+    // A second start: picture and music again from the start.
+    await browser.key('a', 'KeyA', 65);
+    await browser.waitFor('Module._web_running() && Module._web_sound_bytes() > 0', 20000);
+    await browser.waitFor('Module._web_show_time() > 500', 10000);
   },
 
   // A minimised window hides the page: picture and music stand still, and go
