@@ -25,7 +25,10 @@ void release_scenes(Demo& demo);
 // object at the first library entry called exactly `name`; without one the
 // object is left untextured and its texture pointer as it was.
 void allocate_texture_library(Demo& demo);
-void generate_textures(Demo& demo);
+// Row `row` of the generation table (0 .. 11), each with its bar step first;
+// row 12 is the last bar alone.
+constexpr uint32_t TEXTURE_GENERATION_STEPS = 13;
+void generate_texture_step(Demo& demo, uint32_t row);
 void bind_textures_first_group(Demo& demo);
 void bind_textures_second_group(Demo& demo);
 void bind_texture(SceneObject& object, const char* name, const TextureLibrary& library);

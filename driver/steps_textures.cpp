@@ -67,17 +67,14 @@ void allocate_texture_library(Demo& demo) {
     alloc_work_layers(*demo.generator);
 }
 
-void generate_textures(Demo& demo) {
-    uint32_t index = 0;
-    for (const Generation& g : GENERATIONS) {
-        loading_step(demo, g.bar);
-        // A missing program is reported and gives an all-zero texture.
-        ResourceBytes program;
-        load_resource_bytes(g.resource, "BIN", program);
-        generate_texture(*demo.generator, demo.state.textures, program.data, program.size, g.name,
-                         index++);
-    }
-    loading_step(demo, 12);
+void generate_texture_step(Demo& demo, uint32_t row) {
+    if (row >= sizeof GENERATIONS / sizeof GENERATIONS[0]) return loading_step(demo, 12);
+    const Generation& g = GENERATIONS[row];
+    loading_step(demo, g.bar);
+    // A missing program is reported and gives an all-zero texture.
+    ResourceBytes program;
+    load_resource_bytes(g.resource, "BIN", program);
+    generate_texture(*demo.generator, demo.state.textures, program.data, program.size, g.name, row);
 }
 
 void bind_texture(SceneObject& object, const char* name, const TextureLibrary& library) {

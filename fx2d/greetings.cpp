@@ -19,8 +19,8 @@ constexpr float NAME_ANGLES[NAMES_PER_PAGE] = {0.0f, 1.570796f, 3.141592f, 4.712
 
 // A name starts 22 pixels right of the page centre, on the 32-pixel band of
 // rows that straddles the centre row; glyphs are 16 pixels apart.
-constexpr int32_t NAME_X = PAGE_SIZE / 2 + 22;
-constexpr int32_t NAME_Y = PAGE_SIZE / 2 - 16;
+constexpr int32_t NAME_X = PAGE_SIDE / 2 + 22;
+constexpr int32_t NAME_Y = PAGE_SIDE / 2 - 16;
 constexpr int32_t NAME_ADVANCE = 16;
 
 }  // namespace
@@ -28,7 +28,7 @@ constexpr int32_t NAME_ADVANCE = 16;
 void draw_greeting(uint32_t* page, uint32_t* scratch, const uint32_t* font, const char* name,
                    float angle) {
     std::memset(scratch, 0, PAGE_PIXELS * sizeof(uint32_t));
-    draw_text(scratch, font, NAME_X, NAME_Y, NAME_ADVANCE, name, PAGE_SIZE);
+    draw_text(scratch, font, NAME_X, NAME_Y, NAME_ADVANCE, name, PAGE_SIDE);
     rotate_add(page, scratch, angle, 1.0f);
 }
 

@@ -102,7 +102,7 @@ TEST(Fx2dText, ExaminesAtMost250Characters) {
     Image page(PAGE_PIXELS, 0);
     std::string text;
     for (int i = 0; i < 300; ++i) text += char(33 + i % 31);   // never '@'
-    draw_text(page.data(), font.data(), 0, 0, 1, text.c_str(), PAGE_SIZE);
+    draw_text(page.data(), font.data(), 0, 0, 1, text.c_str(), PAGE_SIDE);
     for (int x = 0; x < 250; ++x) EXPECT_EQ(page[x] >> 8, uint32_t(33 + x % 31)) << x;
     // Character 249's cell reaches to column 280; nothing lies beyond it.
     EXPECT_EQ(page[280] >> 8, uint32_t(33 + 249 % 31));
@@ -146,10 +146,10 @@ TEST(Fx2dGreetings, PagesHoldFourArmsAQuarterTurnApart) {
         // Distance from the centre along each arm and the arm's lit extent.
         int reach[4] = {0, 0, 0, 0}, start[4] = {999, 999, 999, 999}, lit[4] = {0, 0, 0, 0};
         int stray = 0;
-        for (int y = 0; y < PAGE_SIZE; ++y)
-            for (int x = 0; x < PAGE_SIZE; ++x) {
-                if (page[y * PAGE_SIZE + x] == 0) continue;
-                EXPECT_EQ(page[y * PAGE_SIZE + x], 0x404040u);
+        for (int y = 0; y < PAGE_SIDE; ++y)
+            for (int x = 0; x < PAGE_SIDE; ++x) {
+                if (page[y * PAGE_SIDE + x] == 0) continue;
+                EXPECT_EQ(page[y * PAGE_SIDE + x], 0x404040u);
                 const int dx = x - 256, dy = y - 256;
                 // The arm is the direction the pixel lies furthest in.
                 const bool horizontal = std::abs(dx) >= std::abs(dy);

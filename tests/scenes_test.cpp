@@ -243,12 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Golden{8, 8500, "cd2826c09de93cef"}, Golden{8, 13500, "6c75bd9eca25318e"}));
 
 // The scenes as the show's start-up leaves them (textures generated and bound,
-// the title drawn into "final.ctx"): what `tessaryl --scene` writes.
+// the title drawn into "final.ctx"): what `tessaryl --scene` writes. The
+// music plays no part in them (and without its thread they run as
+// WebAssembly too).
 class StartupGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(StartupGolden, FrameIsUnchanged) {
     Demo demo;
-    ASSERT_TRUE(start_offline_demo(demo));
+    ASSERT_TRUE(start_offline_demo(demo, false));
     const std::vector<uint32_t> frame =
         render_fresh(*demo.state.scenes[GetParam().slot], GetParam().time);
     demo_shutdown(demo);

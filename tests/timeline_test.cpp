@@ -100,7 +100,7 @@ TEST_F(TimelineTest, GreetingPagesShowInTheirWindows) {
     } cases[] = {{80000, true}, {90900, true}, {91000, false}, {95000, false}, {110000, false}};
     for (const Case& c : cases) {
         render(c.t);
-        const uint32_t centre = demo->state.greeting_scratch[256 * PAGE_SIZE + 256];
+        const uint32_t centre = demo->state.greeting_scratch[256 * PAGE_SIDE + 256];
         EXPECT_EQ(centre != 0, c.page0_visible) << "t = " << c.t << " centre " << std::hex << centre;
     }
     for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
