@@ -15,6 +15,9 @@ if(TARGET tessaryl AND NOT WIN32)
   add_test(NAME e2e_setup_dialog_long_list
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/setup_dialog_list.sh
                    $<TARGET_FILE:dialog_harness> ${CMAKE_CURRENT_BINARY_DIR}/setup_dialog_e2e)
-  set_tests_properties(e2e_setup_dialog e2e_setup_dialog_long_list PROPERTIES
+  add_test(NAME e2e_setup_dialog_window_manager
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/setup_dialog_wm.sh $<TARGET_FILE:tessaryl>)
+  set_tests_properties(e2e_setup_dialog e2e_setup_dialog_long_list
+                       e2e_setup_dialog_window_manager PROPERTIES
                        LABELS "e2e" TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()

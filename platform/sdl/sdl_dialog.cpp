@@ -28,6 +28,7 @@ struct Dialog {
     SDL_Window* popup;   // the dropped list while it is open
     bool dirty;
     bool done;
+    bool focus_asked;    // the keyboard focus was asked for once the window showed
     DialogResult result;
 };
 
@@ -219,12 +220,15 @@ void handle(Dialog& d, const SDL_Event& e) {
             finish(d, DIALOG_DIE);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             d.dirty = true;
-        // Asking for the focus right after creation fails while the window is
-        // not mapped yet (X refuses it, and without a window manager nobody
-        // else gives it): ask again once it shows.
-        if (e.window.event == SDL_WINDOWEVENT_SHOWN && !d.view.list_open &&
-            e.window.windowID == SDL_GetWindowID(d.window))
+        // X answers a focus request for a window that is not viewable yet with
+        // BadMatch, which ends the program; under a window manager "shown" can
+        // come before the window is viewable. The first exposure proves it is,
+        // and without a window manager nobody else gives the focus.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && !d.focus_asked && !d.view.list_open &&
+            e.window.windowID == SDL_GetWindowID(d.window)) {
+            d.focus_asked = true;
             SDL_SetWindowInputFocus(d.window);
+        }
         break;
     case SDL_KEYDOWN:
         on_key(d, e.key);
@@ -275,8 +279,9 @@ bool create_window(Dialog& d) {
     d.window = SDL_CreateWindow(DIALOG_NAME, x, y, d.layout.width, d.layout.height,
                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!d.window) return false;
+    // A window manager gives the focus to a raised window; the explicit
+    // request waits for the first exposure (see handle).
     SDL_RaiseWindow(d.window);
-    SDL_SetWindowInputFocus(d.window);
     return true;
 }
 
