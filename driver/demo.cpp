@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/memory.h"
 #include "common/types.h"
+#include "driver/controls.h"
 #include "driver/steps.h"
 
 namespace {
@@ -79,12 +80,14 @@ bool demo_startup(Demo& demo) {
     clear_frame(s.work);                                               // 27
     demo.presenter.quit_requested = false;                             // 28
     free_generator(demo);                                              // 29
+    start_controls(demo);
     return true;
 }
 
 bool demo_frame(Demo& demo) {
     DemoState& s = demo.state;
     if (demo.presenter.quit_requested) return false;
+    if (demo.controls) return controlled_frame(demo);
     s.time_ms = clock_elapsed(s.clock_start);
     run_timeline(s, s.final_picture, *demo.tracer);
     if (s.time_ms > DEMO_END_MS) return false;
@@ -94,6 +97,7 @@ bool demo_frame(Demo& demo) {
 
 void demo_shutdown(Demo& demo) {
     DemoState& s = demo.state;
+    release_controls(demo);
     release_texture_library(demo);                                     // 1 (table: 5)
     release_greetings(demo);                                           // 2
     release_scenes(demo);                                              // 3

@@ -81,6 +81,11 @@ bool start_playback(AudioOutput& out, Module* module) {
     out.mix_storage = alloc_zeroed(mix_bytes(out));
     const uintptr_t address = reinterpret_cast<uintptr_t>(out.mix_storage);
     out.mix_buffer = reinterpret_cast<float*>((address + 15) & ~uintptr_t(15));
+    play_ring_from_start(out);
+    return true;
+}
+
+void play_ring_from_start(AudioOutput& out) {
     out.next_block = 0;
     do fill_ring_block(out);
     while (out.next_block != 0);
@@ -90,11 +95,9 @@ bool start_playback(AudioOutput& out, Module* module) {
     // wait for it.
     out.thread_finished.store(false, std::memory_order_release);
     out.thread = std::thread(mixing_thread, &out);
-    return true;
 }
 
-bool stop_playback(AudioOutput& out, Module* module) {
-    if (!module) return false;
+void stop_mixing_thread(AudioOutput& out) {
     out.stop_requested.store(true, std::memory_order_release);
     while (out.mixing_busy.load(std::memory_order_acquire)) {
     }
@@ -102,6 +105,11 @@ bool stop_playback(AudioOutput& out, Module* module) {
         while (!out.thread_finished.load(std::memory_order_acquire)) platform_sleep(STOP_POLL_MS);
         out.thread.join();
     }
+}
+
+bool stop_playback(AudioOutput& out, Module* module) {
+    if (!module) return false;
+    stop_mixing_thread(out);
     if (out.mix_storage) release(out.mix_storage, mix_bytes(out));
     out.mix_storage = nullptr;
     out.mix_buffer = nullptr;
