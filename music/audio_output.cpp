@@ -97,19 +97,19 @@ void play_ring_from_start(AudioOutput& out) {
     out.thread = std::thread(mixing_thread, &out);
 }
 
-void stop_mixing_thread(AudioOutput& out) {
+void stop_mixing_thread(AudioOutput& out, uint32_t poll_ms) {
     out.stop_requested.store(true, std::memory_order_release);
     while (out.mixing_busy.load(std::memory_order_acquire)) {
     }
     if (out.thread.joinable()) {
-        while (!out.thread_finished.load(std::memory_order_acquire)) platform_sleep(STOP_POLL_MS);
+        while (!out.thread_finished.load(std::memory_order_acquire)) platform_sleep(poll_ms);
         out.thread.join();
     }
 }
 
 bool stop_playback(AudioOutput& out, Module* module) {
     if (!module) return false;
-    stop_mixing_thread(out);
+    stop_mixing_thread(out, STOP_POLL_MS);
     if (out.mix_storage) release(out.mix_storage, mix_bytes(out));
     out.mix_storage = nullptr;
     out.mix_buffer = nullptr;

@@ -54,9 +54,9 @@ bool stop_playback(AudioOutput& out, Module* module);
 // to the device from its start and starts the mixing thread (start_playback's
 // last steps; a seek repeats them after moving the playback state).
 void play_ring_from_start(AudioOutput& out);
-// Asks the mixing thread to end and waits until it has; the playback state
-// then belongs to the main thread. Nothing is released.
-void stop_mixing_thread(AudioOutput& out);
+// Asks the mixing thread to end and waits until it has, looking every poll_ms;
+// the playback state then belongs to the main thread. Nothing is released.
+void stop_mixing_thread(AudioOutput& out, uint32_t poll_ms);
 // Mixes block next_block into the ring and moves on to the next block.
 void fill_ring_block(AudioOutput& out);
 // The block the device plays at a position of `bytes` since play started.

@@ -5,6 +5,7 @@
 
 #include "common/memory.h"
 
+
 namespace {
 
 // The fields loading sets and playback never writes; reset_playback sets the
@@ -102,7 +103,9 @@ void restore_song_position(SongSnapshots& s, uint32_t block, Module& module, Mus
 
 bool audio_seek(AudioOutput& out, SongSnapshots& snapshots, uint32_t block) {
     if (!out.current_module || !snapshots.contexts) return false;
-    stop_mixing_thread(out);
+    // The thread looks at its stop request every 5 ms: waited for closely, as
+    // the seek is waited for by the viewer.
+    stop_mixing_thread(out, 1);
     restore_song_position(snapshots, block, *out.current_module, out.music);
     play_ring_from_start(out);
     return true;
