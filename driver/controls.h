@@ -8,7 +8,9 @@
 //   them (kept then), the frames cleared as the frame loop finds them.
 // - Exactly: the grid frames before T are posed again (pose_timeline): the
 //   rotations, radius and camera values the timeline writes and the scenes'
-//   tracks, so a track that has run out keeps the value of its last grid frame.
+//   tracks, so a track that has run out keeps the value of its last grid
+//   frame; and the particles' moved points, which keep an earlier frame's
+//   place when pulled past the centre.
 // - Bounded: what the 2D buffers carry from frame to frame (the trails in
 //   `work`) comes from drawing again the last SEEK_REPLAY_FRAMES grid frames
 //   that draw into `work`, and the last grid frame before T (the screen of a
@@ -18,6 +20,8 @@
 //   left, which may be many segments back (a scene without shadows keeps it),
 //   so the last frame of every segment before T is drawn, aside.
 // - The music: the first 884-frame block at or after T (music/audio_seek.h).
+// The loop is a seek to 0. A pause holds the show clock and the sound device
+// together and moves the clock on by the time held when it ends.
 #pragma once
 
 #include <cstdint>

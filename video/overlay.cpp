@@ -13,7 +13,11 @@ constexpr int32_t MARGIN = 4;     // glyph dots from the display's corner to the
 constexpr int32_t PADDING = 2;    // glyph dots from the box's edge to the text
 constexpr int32_t ADVANCE = GLYPH_W + 1;
 
-int32_t text_length(const Overlay& o) { return int32_t(strnlen(o.text, OVERLAY_TEXT)); }
+int32_t text_length(const Overlay& o) {
+    int32_t n = 0;
+    while (n < OVERLAY_TEXT && o.text[n]) ++n;
+    return n;
+}
 
 }  // namespace
 
