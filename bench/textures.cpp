@@ -34,13 +34,18 @@ struct Generator {
         release_array(library.entries, TEXTURE_LIBRARY_CAPACITY);
         free_work_layers(gen);
     }
+    // As the driver's start-up step: the program's bytes, then the generation.
+    void generate(const Program& p, uint32_t index) {
+        ResourceBytes program = {nullptr, 0};
+        platform_load_resource(p.resource, "BIN", &program);
+        generate_texture(gen, library, program.data, program.size, p.name, index);
+    }
 };
 
 void BM_AllTwelve(benchmark::State& state) {
     Generator g;
     for (auto _ : state) {
-        for (uint32_t i = 0; i < 12; ++i)
-            generate_texture(g.gen, g.library, PROGRAMS[i].resource, PROGRAMS[i].name, i);
+        for (uint32_t i = 0; i < 12; ++i) g.generate(PROGRAMS[i], i);
         benchmark::DoNotOptimize(g.library.entries[11].texels[0]);
     }
 }
@@ -51,7 +56,7 @@ void BM_One(benchmark::State& state) {
     const Program& p = PROGRAMS[state.range(0)];
     state.SetLabel(p.name);
     for (auto _ : state) {
-        generate_texture(g.gen, g.library, p.resource, p.name, 0);
+        g.generate(p, 0);
         benchmark::DoNotOptimize(g.library.entries[0].texels[0]);
     }
 }

@@ -25,8 +25,11 @@ set(TESSARYL_RC ${CMAKE_SOURCE_DIR}/resources/tessaryl.rc)
 set_source_files_properties(${TESSARYL_RC} PROPERTIES
   OBJECT_DEPENDS "${TESSARYL_RESOURCE_FILES};${TESSARYL_ASSETS_RC}")
 
+# The program's entry point is the front end's (cli/win32_main.cpp); the
+# backend is platform/win32/.
 file(GLOB TESSARYL_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
-add_executable(tessaryl WIN32 ${TESSARYL_WIN32_SOURCES} ${TESSARYL_RC})
+add_executable(tessaryl WIN32 ${CMAKE_SOURCE_DIR}/cli/win32_main.cpp ${TESSARYL_WIN32_SOURCES}
+               ${TESSARYL_RC})
 target_include_directories(tessaryl PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(tessaryl PRIVATE tessaryl_core tessaryl_platform winmm)
 # Shipped without symbols; the unit tests keep theirs.

@@ -9,8 +9,8 @@
 constexpr int FRAME_WIDTH = 320;
 constexpr int FRAME_HEIGHT = 240;
 constexpr int FRAME_PIXELS = FRAME_WIDTH * FRAME_HEIGHT;       // FrameBuffer: 76,800
-constexpr int PAGE_SIZE = 512;
-constexpr int PAGE_PIXELS = PAGE_SIZE * PAGE_SIZE;             // PageImage: 262,144
+constexpr int PAGE_SIDE = 512;                                // a page is PAGE_SIDE square
+constexpr int PAGE_PIXELS = PAGE_SIDE * PAGE_SIDE;             // PageImage: 262,144
 constexpr int FONT_WIDTH = 512;
 constexpr int FONT_HEIGHT = 256;
 constexpr int FONT_PIXELS = FONT_WIDTH * FONT_HEIGHT;          // FontSheet: 131,072

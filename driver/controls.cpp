@@ -2,7 +2,7 @@
 // after each present, pause, the loop and the time overlay.
 #include <cstdio>
 
-#include "common/clock.h"
+#include "driver/clock.h"
 #include "common/memory.h"
 #include "common/types.h"
 #include "driver/controls.h"

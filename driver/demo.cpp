@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "common/clock.h"
 #include "common/memory.h"
 #include "common/types.h"
+#include "driver/clock.h"
 #include "driver/controls.h"
 #include "driver/steps.h"
 
@@ -35,7 +35,13 @@ void loading_step(Demo& demo, uint32_t step) {
     present_scaled(demo.presenter, demo.state.scaled, demo.state.screen);
 }
 
-bool demo_startup(Demo& demo) {
+namespace {
+
+// Start-up steps 2 to 29 in the show's order, one entry each, so that a front
+// end that must give control back between them (a browser page, which shows
+// nothing until it does) can run them one at a time. Only opening the
+// presenter can fail.
+void begin_startup(Demo& demo) {
     DemoState& s = demo.state;
     s = DemoState();
     demo.presenter = Presenter();
@@ -50,29 +56,24 @@ bool demo_startup(Demo& demo) {
     s.font = alloc_array<uint32_t>(FONT_PIXELS);
     allocate_texture_library(demo);                                    // 4, 5
     allocate_particles(demo);
+}
 
-    if (!presenter_open(demo.presenter, TITLE, demo.settings.width, demo.settings.height,
-                        demo.settings.windowed)) {                     // 6
-        // The program ends at once with exit code 1; what was obtained goes
-        // back first, so that a caller that carries on (a test) loses nothing.
-        free_generator(demo);
-        demo_shutdown(demo);
-        return false;
-    }
+bool open_presenter(Demo& demo) {
+    if (presenter_open(demo.presenter, TITLE, demo.settings.width, demo.settings.height,
+                       demo.settings.windowed))                        // 6
+        return true;
+    // The program ends at once with exit code 1; what was obtained goes back
+    // first, so that a caller that carries on (a test) loses nothing.
+    free_generator(demo);
+    demo_shutdown(demo);
+    return false;
+}
 
-    load_font(demo);                                                   // 7
-    prepare_title_particles(demo);                                     // 8-11
-    build_scenes(demo);                                                // 12
-    prepare_greetings(demo);                                           // 13
-    load_final_picture(demo);                                          // 14
-    generate_textures(demo);                                           // 15
-    bind_textures_first_group(demo);                                   // 16
-    draw_title_texture(demo);                                          // 17
-    prepare_particle_sprite(demo);                                     // 18
-    loading_step(demo, 13);                                            // 19
-    load_pictures(demo);                                               // 20
-    bind_textures_second_group(demo);                                  // 21
-    soften_pictures(demo);                                             // 22
+template <uint32_t ROW>
+void generate_texture_row(Demo& demo) { generate_texture_step(demo, ROW); }
+
+void finish_loading(Demo& demo) {
+    DemoState& s = demo.state;
     loading_step(demo, 14);                                            // 23
     clear_frame(s.screen);                                             // 24
     start_music(demo);                                                 // 25
@@ -81,6 +82,47 @@ bool demo_startup(Demo& demo) {
     demo.presenter.quit_requested = false;                             // 28
     free_generator(demo);                                              // 29
     start_controls(demo);
+}
+
+typedef void (*StartupStep)(Demo& demo);
+const StartupStep STARTUP_STEPS[] = {
+    load_font,                                                         // 7
+    prepare_title_particles,                                           // 8-11
+    build_scenes,                                                      // 12
+    prepare_greetings,                                                 // 13
+    load_final_picture,                                                // 14
+    generate_texture_row<0>, generate_texture_row<1>, generate_texture_row<2>,   // 15
+    generate_texture_row<3>, generate_texture_row<4>, generate_texture_row<5>,
+    generate_texture_row<6>, generate_texture_row<7>, generate_texture_row<8>,
+    generate_texture_row<9>, generate_texture_row<10>, generate_texture_row<11>,
+    generate_texture_row<12>,
+    bind_textures_first_group,                                         // 16
+    draw_title_texture,                                                // 17
+    prepare_particle_sprite,                                           // 18
+    [](Demo& demo) { loading_step(demo, 13); },                        // 19
+    load_pictures,                                                     // 20
+    bind_textures_second_group,                                        // 21
+    soften_pictures,                                                   // 22
+    finish_loading,                                                    // 23-29
+};
+static_assert(sizeof STARTUP_STEPS / sizeof STARTUP_STEPS[0] + 1 == DEMO_STARTUP_STEPS,
+              "the allocation and presenter step comes first");
+static_assert(TEXTURE_GENERATION_STEPS == 13, "twelve textures and the last bar");
+
+}  // namespace
+
+bool demo_startup_step(Demo& demo, uint32_t step) {
+    if (step == 0) {
+        begin_startup(demo);
+        return open_presenter(demo);
+    }
+    STARTUP_STEPS[step - 1](demo);
+    return true;
+}
+
+bool demo_startup(Demo& demo) {
+    for (uint32_t step = 0; step < DEMO_STARTUP_STEPS; ++step)
+        if (!demo_startup_step(demo, step)) return false;
     return true;
 }
 

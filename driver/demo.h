@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/settings.h"
+#include "fx2d/fx2d.h"
 #include "texgen/texture_library.h"
 #include "video/video.h"
 
@@ -20,7 +21,6 @@ constexpr uint32_t DEMO_END_MS = 175000;
 constexpr int32_t LOADING_BAR_Y = 120;
 constexpr int SCENE_SLOTS = 9;
 constexpr int PICTURE_COUNT = 5;
-constexpr int GREETING_PAGE_COUNT = 5;
 
 // Everything the picture side owns from start-up to shut-down. Frames are
 // 320x240 pixels 0x00RRGGBB, pages 512x512, the font 512x256.
@@ -62,6 +62,7 @@ struct Demo {
     AudioOutput* audio;            // the mixing thread's world
     const char* song_path;         // a module file to play instead of SONG 120, or null
     bool without_music;            // tools that render the music apart skip the device
+    bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
     ViewerOptions viewer;
     ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
@@ -73,6 +74,12 @@ void draw_loading_bar(uint32_t* frame, uint32_t step, int32_t y);
 // Start-up steps 2 to 29 with the settings in demo.settings. False when the
 // presenter cannot open: the caller then ends with exit code 1 at once.
 bool demo_startup(Demo& demo);
+// The same start-up in DEMO_STARTUP_STEPS pieces, to be run in order from 0,
+// each at most once; a front end may return to its event loop between them
+// (every bar step presents). Only piece 0 (buffers and the presenter) can
+// fail, like demo_startup, and then nothing is left to release.
+constexpr uint32_t DEMO_STARTUP_STEPS = 27;
+bool demo_startup_step(Demo& demo, uint32_t step);
 // One pass of the frame loop; false when the loop ends (quit or past the end).
 bool demo_frame(Demo& demo);
 void demo_shutdown(Demo& demo);

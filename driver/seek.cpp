@@ -1,6 +1,6 @@
 // Seeks: the show rebuilt at a time (see controls.h), and the segment starts
 // the keys go to.
-#include "common/clock.h"
+#include "driver/clock.h"
 #include "driver/controls.h"
 #include "driver/steps.h"
 #include "platform/platform.h"

@@ -4,6 +4,14 @@
 #pragma once
 
 #include "driver/demo.h"
+#include "platform/platform.h"
+
+struct SceneObject;
+
+// Resources: the bytes of resource (id, type) for the cores to work on. A
+// missing or unloadable one shows "Resource Not Found" or "Resource Not
+// Loaded" and gives false with no bytes; the step then goes on without it.
+bool load_resource_bytes(int id, const char* type, ResourceBytes& bytes);
 
 // Ray tracer: the nine scene records with their grids and direction tables
 // (step 3), the scene constructors (step 12), release (shut-down 3).
@@ -13,11 +21,17 @@ void release_scenes(Demo& demo);
 
 // Textures: the entry table and generator context (steps 4, 5), the twelve
 // generations with their bar steps (15), the two binding groups (16, 21), the
-// work layers (29), the library (shut-down 1 and 5).
+// work layers (29), the library (shut-down 1 and 5). bind_texture points the
+// object at the first library entry called exactly `name`; without one the
+// object is left untextured and its texture pointer as it was.
 void allocate_texture_library(Demo& demo);
-void generate_textures(Demo& demo);
+// Row `row` of the generation table (0 .. 11), each with its bar step first;
+// row 12 is the last bar alone.
+constexpr uint32_t TEXTURE_GENERATION_STEPS = 13;
+void generate_texture_step(Demo& demo, uint32_t row);
 void bind_textures_first_group(Demo& demo);
 void bind_textures_second_group(Demo& demo);
+void bind_texture(SceneObject& object, const char* name, const TextureLibrary& library);
 void free_generator(Demo& demo);
 void release_texture_library(Demo& demo);
 

@@ -32,6 +32,14 @@ uint32_t* title_texels(Demo& demo) {
     return nullptr;
 }
 
+// IMAGE `id` expanded into destination; a missing one is reported and leaves
+// the destination as it was.
+void load_picture(uint32_t* destination, int id, uint32_t pixel_count) {
+    ResourceBytes bits;
+    if (load_resource_bytes(id, "IMAGE", bits))
+        load_image(destination, bits.data, bits.size, pixel_count);
+}
+
 }  // namespace
 
 void allocate_particles(Demo& demo) {
@@ -43,7 +51,7 @@ void allocate_particles(Demo& demo) {
     demo.state.text_particles = particles;
 }
 
-void load_font(Demo& demo) { load_image(demo.state.font, FONT_IMAGE, FONT_PIXELS); }
+void load_font(Demo& demo) { load_picture(demo.state.font, FONT_IMAGE, FONT_PIXELS); }
 
 void prepare_title_particles(Demo& demo) {
     DemoState& s = demo.state;
@@ -58,10 +66,13 @@ void prepare_title_particles(Demo& demo) {
     blur_font(s.font);
 }
 
-void prepare_greetings(Demo& demo) { build_greeting_pages(demo.state); }
+void prepare_greetings(Demo& demo) {
+    DemoState& s = demo.state;
+    build_greeting_pages(s.greeting_pages, s.greeting_scratch, s.font);
+}
 
 void load_final_picture(Demo& demo) {
-    load_image(demo.state.final_picture, FINAL_IMAGE, FRAME_PIXELS);
+    load_picture(demo.state.final_picture, FINAL_IMAGE, FRAME_PIXELS);
 }
 
 void draw_title_texture(Demo& demo) {
@@ -74,12 +85,18 @@ void prepare_particle_sprite(Demo& demo) {
     // Needs the title scene and the tracer's scratch; without them the sprite
     // stays black.
     if (demo.tracer == nullptr || demo.state.scenes[TITLE_SLOT] == nullptr) return;
-    build_particle_sprite(demo.state, *demo.tracer);
+    DemoState& s = demo.state;
+    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
+    // The show's own tracer context: the occluder this render leaves is the
+    // one the first frame starts from. The title scene has no keyframe
+    // tracks, so the time does not matter.
+    render_scene(*demo.tracer, s.work, *s.scenes[TITLE_SLOT], 0);
+    build_particle_sprite(s.text_particles->sprite, s.work);
 }
 
 void load_pictures(Demo& demo) {
     for (int k = 0; k < PICTURE_COUNT; ++k)
-        load_image(demo.state.pictures[k], PICTURE_IMAGES[k], FRAME_PIXELS);
+        load_picture(demo.state.pictures[k], PICTURE_IMAGES[k], FRAME_PIXELS);
 }
 
 void soften_pictures(Demo& demo) {
@@ -87,7 +104,9 @@ void soften_pictures(Demo& demo) {
         blur_decay(demo.state.pictures[k], FRAME_WIDTH, FRAME_HEIGHT);
 }
 
-void release_greetings(Demo& demo) { release_greeting_pages(demo.state); }
+void release_greetings(Demo& demo) {
+    release_greeting_pages(demo.state.greeting_pages, demo.state.greeting_scratch);
+}
 
 void release_particles(Demo& demo) {
     TextParticles* particles = demo.state.text_particles;

@@ -13,6 +13,7 @@ void start_music(Demo& demo) {
     if (demo.without_music) return;
     demo.audio = new AudioOutput();
     audio_init(*demo.audio);
+    demo.audio->use_thread = !demo.mix_without_thread;
     const ModuleName name = demo.song_path ? song_file(demo.song_path) : song_resource(SONG_RESOURCE);
     demo.music = music_start(*demo.audio, name);
 }

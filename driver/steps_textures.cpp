@@ -1,7 +1,8 @@
 // Texture steps of start-up and shut-down: the entry table and the generator
 // with its work layers (steps 4, 5), the twelve generations behind the loading
-// bar (15), the two binding groups (16, 21), the work layers' release (29) and
-// the library's (shut-down 1 and 5).
+// bar (15), the binding of scene objects to library textures by name in two
+// groups (16, 21), the work layers' release (29) and the library's (shut-down
+// 1 and 5).
 #include "common/memory.h"
 #include "driver/steps.h"
 #include "raytracer/raytracer.h"
@@ -66,13 +67,24 @@ void allocate_texture_library(Demo& demo) {
     alloc_work_layers(*demo.generator);
 }
 
-void generate_textures(Demo& demo) {
-    uint32_t index = 0;
-    for (const Generation& g : GENERATIONS) {
-        loading_step(demo, g.bar);
-        generate_texture(*demo.generator, demo.state.textures, g.resource, g.name, index++);
-    }
-    loading_step(demo, 12);
+void generate_texture_step(Demo& demo, uint32_t row) {
+    if (row >= sizeof GENERATIONS / sizeof GENERATIONS[0]) return loading_step(demo, 12);
+    const Generation& g = GENERATIONS[row];
+    loading_step(demo, g.bar);
+    // A missing program is reported and gives an all-zero texture.
+    ResourceBytes program;
+    load_resource_bytes(g.resource, "BIN", program);
+    generate_texture(*demo.generator, demo.state.textures, program.data, program.size, g.name, row);
+}
+
+void bind_texture(SceneObject& object, const char* name, const TextureLibrary& library) {
+    object.has_texture = 1;
+    // Names are compared whole and byte for byte; the lowest index wins.
+    const uint32_t* texels = find_texture(library, name);
+    if (texels)
+        object.texture = texels;
+    else
+        object.has_texture = 0;
 }
 
 void bind_textures_first_group(Demo& demo) { bind_group(demo, FIRST_GROUP); }

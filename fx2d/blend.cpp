@@ -50,7 +50,7 @@ template <void (*add_run)(uint32_t*, const uint32_t*, int32_t)>
 void add_window(uint32_t* destination, const uint32_t* page) {
     for (int32_t r = 0; r < FRAME_HEIGHT; ++r)
         add_run(destination + r * FRAME_WIDTH,
-                page + (PAGE_WINDOW_TOP + r) * PAGE_SIZE + PAGE_WINDOW_LEFT, FRAME_WIDTH);
+                page + (PAGE_WINDOW_TOP + r) * PAGE_SIDE + PAGE_WINDOW_LEFT, FRAME_WIDTH);
 }
 
 }  // namespace
@@ -135,12 +135,12 @@ void fade_page_window(uint32_t* page, uint32_t value) {
     constexpr auto fade_run = fade_run8_portable;
 #endif
     for (int32_t r = 0; r < FRAME_HEIGHT; ++r)
-        fade_run(page + (PAGE_WINDOW_TOP + r) * PAGE_SIZE + PAGE_WINDOW_LEFT, FRAME_WIDTH, value);
+        fade_run(page + (PAGE_WINDOW_TOP + r) * PAGE_SIDE + PAGE_WINDOW_LEFT, FRAME_WIDTH, value);
 }
 
 void clear_page_window(uint32_t* page) {
     for (int32_t r = 0; r < FRAME_HEIGHT; ++r)
-        std::memset(page + (PAGE_WINDOW_TOP + r) * PAGE_SIZE + PAGE_WINDOW_LEFT, 0,
+        std::memset(page + (PAGE_WINDOW_TOP + r) * PAGE_SIDE + PAGE_WINDOW_LEFT, 0,
                     FRAME_WIDTH * sizeof(uint32_t));
 }
 

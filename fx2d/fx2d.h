@@ -1,6 +1,8 @@
 // The 2D layer: whole-frame filters and saturating blends, the rotating zoom
 // of greeting pages, the text particles of the closing sequence, the bitmap
-// font, 1-bit IMAGE resources, the greeting pages and the particle sprite.
+// font, 1-bit images, the greeting pages and the particle sprite. It works on
+// the bytes and buffers it is given and reaches no platform: the driver loads
+// the IMAGE resources and renders the scene the sprite is sampled from.
 //
 // Pixels are 32 bits 0x00RRGGBB; unless said otherwise every operation treats
 // the four bytes of a pixel as independent 8-bit channels and saturates at 0
@@ -10,12 +12,10 @@
 
 #include <cstdint>
 
-struct DemoState;
-struct TracerContext;
-
 constexpr uint32_t PARTICLE_CAPACITY = 640;   // points in home and in moved
 constexpr int SPRITE_SIZE = 16;               // the particle sprite is 16x16
 constexpr int SPRITE_PIXELS = SPRITE_SIZE * SPRITE_SIZE;
+constexpr int GREETING_PAGE_COUNT = 5;
 constexpr int GREETING_NAME_COUNT = 20;       // five pages of four names
 
 struct ParticlePoint {
@@ -82,10 +82,10 @@ void add_sprite(uint32_t* frame, const uint32_t* sprite, int32_t x, int32_t y);
 
 // ---- Font, images, greetings, sprite ---------------------------------------
 
-// Expands the first pixel_count bits of IMAGE resource `id` (least significant
-// bit leftmost) to 0xFFFFFF and 0. A missing resource shows "Resource Not
-// Found" or "Resource Not Loaded" and leaves the destination untouched.
-void load_image(uint32_t* destination, int id, uint32_t pixel_count);
+// Expands the first pixel_count bits of the 1-bit image in `bits` (`size`
+// bytes, least significant bit leftmost) to 0xFFFFFF and 0. Bits past the end
+// of the image leave their pixels untouched.
+void load_image(uint32_t* destination, const uint8_t* bits, uint32_t size, uint32_t pixel_count);
 // Copies the non-zero texels of the 32x32 cell of ch to (x, y) of a destination
 // `pitch` pixels wide. No clipping; characters without a cell draw nothing.
 void draw_glyph(uint32_t* destination, const uint32_t* font, int32_t x, int32_t y, char ch,
@@ -94,16 +94,19 @@ void draw_glyph(uint32_t* destination, const uint32_t* font, int32_t x, int32_t 
 // advance; a glyph is drawn only where x >= 0 and x + advance <= pitch.
 void draw_text(uint32_t* destination, const uint32_t* font, int32_t x, int32_t y,
                int32_t advance, const char* text, int32_t pitch);
-// Obtains and fills the five greeting pages and the greeting scratch page.
-void build_greeting_pages(DemoState& state);
+// Obtains the five greeting pages and the greeting scratch page into `pages`
+// and `scratch` and draws the names into the pages with `font`.
+void build_greeting_pages(uint32_t* pages[GREETING_PAGE_COUNT], uint32_t*& scratch,
+                          const uint32_t* font);
 // Adds one '@'-ended name to the page, starting 22 pixels right of the centre
 // and turned by angle about it; the scratch page is overwritten.
 void draw_greeting(uint32_t* page, uint32_t* scratch, const uint32_t* font, const char* name,
                    float angle);
-void release_greeting_pages(DemoState& state);
-// Renders scene slot 6 into work (clearing screen first), blurs it three times
-// and samples the 16x16 sprite of the text particles from around its centre.
-void build_particle_sprite(DemoState& state, TracerContext& tracer);
+// Releases what build_greeting_pages obtained and leaves null pointers.
+void release_greeting_pages(uint32_t* pages[GREETING_PAGE_COUNT], uint32_t*& scratch);
+// Blurs `render` (a 320x240 frame of the title scene) three times in place and
+// samples the 16x16 sprite of the text particles from around its centre.
+void build_particle_sprite(uint32_t* sprite, uint32_t* render);
 
 // The twenty '@'-ended greeting names, page p holding names 4p .. 4p + 3.
 extern const char* const GREETING_NAMES[GREETING_NAME_COUNT];

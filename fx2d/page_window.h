@@ -5,5 +5,5 @@
 
 #include "common/types.h"
 
-constexpr int32_t PAGE_WINDOW_LEFT = (PAGE_SIZE - FRAME_WIDTH) / 2;
-constexpr int32_t PAGE_WINDOW_TOP = (PAGE_SIZE - FRAME_HEIGHT) / 2;
+constexpr int32_t PAGE_WINDOW_LEFT = (PAGE_SIDE - FRAME_WIDTH) / 2;
+constexpr int32_t PAGE_WINDOW_TOP = (PAGE_SIDE - FRAME_HEIGHT) / 2;

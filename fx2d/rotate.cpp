@@ -18,7 +18,7 @@ namespace {
 int32_t fixed_16_16(double value) { return int32_t(std::nearbyint(value)); }
 
 // A source coordinate in 16.16 that lands on the page: 0 .. 512 * 65536 - 1.
-constexpr int32_t LAST_ON_PAGE = PAGE_SIZE * 65536 - 1;
+constexpr int32_t LAST_ON_PAGE = PAGE_SIDE * 65536 - 1;
 
 // Floor and ceiling of n / d for d > 0 and |n| < 2^30.
 int32_t floor_div(int32_t n, int32_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
@@ -58,7 +58,7 @@ bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
     // formed in float arithmetic, the others in double.
     const float s = float(std::sin(double(angle)));
     const double c = std::cos(double(angle));
-    const double centre = PAGE_SIZE / 2;
+    const double centre = PAGE_SIDE / 2;
     const double one = 65536.0;
     steps.u0 = fixed_16_16((centre - double(zoom) * (c - s) * centre) * one);
     steps.v0 = fixed_16_16((centre - double(zoom) * (c + s) * centre) * one);
@@ -81,7 +81,7 @@ bool rotate_steps(float angle, float zoom, RotateSteps& steps) {
 struct Area {
     int32_t left, top, right, bottom;   // columns left..right-1, rows top..bottom-1
 };
-constexpr Area WHOLE_PAGE = {0, 0, PAGE_SIZE, PAGE_SIZE};
+constexpr Area WHOLE_PAGE = {0, 0, PAGE_SIDE, PAGE_SIDE};
 constexpr Area CENTRAL_WINDOW = {PAGE_WINDOW_LEFT, PAGE_WINDOW_TOP, PAGE_WINDOW_LEFT + FRAME_WIDTH,
                                  PAGE_WINDOW_TOP + FRAME_HEIGHT};
 
@@ -97,7 +97,7 @@ void rotate_rows(uint32_t* destination, const uint32_t* source, const RotateStep
         clip_to_page(row_u, k.dc, first, end);
         clip_to_page(row_v, k.ds, first, end);
         if (first >= end) continue;
-        add_row(destination + y * PAGE_SIZE, source, first, end, uint32_t(row_u + first * k.dc),
+        add_row(destination + y * PAGE_SIDE, source, first, end, uint32_t(row_u + first * k.dc),
                 uint32_t(row_v + first * k.ds), uint32_t(k.dc), uint32_t(k.ds));
     }
 }

@@ -1,13 +1,9 @@
 // The particle sprite: a small, slightly softened picture of the title sphere
 // (scene slot 6 with the title drawn into its texture), sampled once during
-// loading from a blurred render.
-#include <cstring>
-
+// loading from a blurred render that the driver makes.
 #include "common/types.h"
-#include "driver/demo.h"
 #include "fx2d/channels.h"
 #include "fx2d/fx2d.h"
-#include "raytracer/raytracer.h"
 
 using fx2d::half_average;
 
@@ -30,14 +26,10 @@ uint32_t soft_sample(const uint32_t* frame, int32_t x, int32_t y) {
 
 }  // namespace
 
-void build_particle_sprite(DemoState& state, TracerContext& tracer) {
-    std::memset(state.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
-    // Slot 6 has no keyframe tracks: the time does not matter.
-    render_scene(tracer, state.work, *state.scenes[6], 0);
-    for (int k = 0; k < 3; ++k) blur_decay(state.work, FRAME_WIDTH, FRAME_HEIGHT);
-    uint32_t* sprite = state.text_particles->sprite;
+void build_particle_sprite(uint32_t* sprite, uint32_t* render) {
+    for (int k = 0; k < 3; ++k) blur_decay(render, FRAME_WIDTH, FRAME_HEIGHT);
     for (int32_t i = 0; i < SPRITE_SIZE; ++i)
         for (int32_t j = 0; j < SPRITE_SIZE; ++j)
-            sprite[i * SPRITE_SIZE + j] = soft_sample(
-                state.work, SAMPLE_LEFT + SAMPLE_STEP * j, SAMPLE_TOP + SAMPLE_STEP * i);
+            sprite[i * SPRITE_SIZE + j] =
+                soft_sample(render, SAMPLE_LEFT + SAMPLE_STEP * j, SAMPLE_TOP + SAMPLE_STEP * i);
 }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t FRAME_BYTES = 4;      // 16-bit stereo
 constexpr uint32_t POLL_MS = 5;
-constexpr uint32_t STOP_POLL_MS = 50;
 constexpr size_t MIX_SPARE = 256;
 
 size_t mix_bytes(const AudioOutput& out) { return size_t(out.ring_frames) * 2 * sizeof(float) + MIX_SPARE; }
@@ -20,12 +19,7 @@ void mixing_thread(AudioOutput* out) {
     out->thread_finished.store(false, std::memory_order_release);
     platform_raise_thread_priority();
     while (!out->stop_requested.load(std::memory_order_acquire)) {
-        const uint32_t playing = playing_block(*out, platform_sound_position());
-        while (out->next_block != playing && !out->stop_requested.load(std::memory_order_acquire)) {
-            out->mixing_busy.store(true, std::memory_order_release);
-            fill_ring_block(*out);
-            out->mixing_busy.store(false, std::memory_order_release);
-        }
+        mix_due_blocks(*out);
         platform_sleep(POLL_MS);
     }
     out->thread_finished.store(true, std::memory_order_release);
@@ -36,6 +30,7 @@ void mixing_thread(AudioOutput* out) {
 void audio_init(AudioOutput& out) {
     out.callbacks = FileCallbacks();
     out.device_open = false;
+    out.use_thread = true;
     out.rate = out.block_frames = out.ring_frames = 0;
     out.ring = nullptr;
     out.mix_storage = nullptr;
@@ -63,6 +58,16 @@ bool audio_open(AudioOutput& out, uint32_t rate) {
     return true;
 }
 
+void mix_due_blocks(AudioOutput& out) {
+    if (!out.current_module) return;
+    const uint32_t playing = playing_block(out, platform_sound_position());
+    while (out.next_block != playing && !out.stop_requested.load(std::memory_order_acquire)) {
+        out.mixing_busy.store(true, std::memory_order_release);
+        fill_ring_block(out);
+        out.mixing_busy.store(false, std::memory_order_release);
+    }
+}
+
 void fill_ring_block(AudioOutput& out) {
     const uint32_t first = out.next_block * out.block_frames;
     float* mix = out.mix_buffer + size_t(first) * 2;
@@ -73,8 +78,11 @@ void fill_ring_block(AudioOutput& out) {
 }
 
 bool start_playback(AudioOutput& out, Module* module) {
-    if (!module) return false;
+    if (!module || !out.device_open) return false;
     stop_playback(out, out.current_module);
+    // Silent voices as well as a fresh channel table: voices of an earlier
+    // playback would otherwise sound on into the new start.
+    mixer_init(out.music.mixer, int32_t(out.rate));
     reset_playback(out.music, *module);
     out.current_module = module;
     if (!out.ring) out.ring = static_cast<int16_t*>(alloc_zeroed(ring_bytes(out)));
@@ -91,25 +99,29 @@ void play_ring_from_start(AudioOutput& out) {
     while (out.next_block != 0);
     platform_sound_play_loop(reinterpret_cast<uint8_t*>(out.ring), uint32_t(ring_bytes(out)));
     out.stop_requested.store(false, std::memory_order_release);
+    if (!out.use_thread) return;
     // The thread itself clears thread_finished; until it runs, a stop must still
     // wait for it.
     out.thread_finished.store(false, std::memory_order_release);
     out.thread = std::thread(mixing_thread, &out);
 }
 
-void stop_mixing_thread(AudioOutput& out, uint32_t poll_ms) {
+void stop_mixing_thread(AudioOutput& out) {
     out.stop_requested.store(true, std::memory_order_release);
     while (out.mixing_busy.load(std::memory_order_acquire)) {
     }
-    if (out.thread.joinable()) {
-        while (!out.thread_finished.load(std::memory_order_acquire)) platform_sleep(poll_ms);
-        out.thread.join();
-    }
+    // The thread ends within one pass (at most a block and a 5 ms sleep);
+    // joining waits for exactly that, and makes all it wrote visible here.
+    if (out.thread.joinable()) out.thread.join();
+    // From here the device no longer reads the ring: a start may refill it
+    // from block 0 (the position starts again at 0) and music_stop release it.
+    platform_sound_reset();
 }
 
 bool stop_playback(AudioOutput& out, Module* module) {
     if (!module) return false;
-    stop_mixing_thread(out, STOP_POLL_MS);
+    if (module != out.current_module) return true;
+    stop_mixing_thread(out);
     if (out.mix_storage) release(out.mix_storage, mix_bytes(out));
     out.mix_storage = nullptr;
     out.mix_buffer = nullptr;
@@ -142,6 +154,7 @@ bool music_free(AudioOutput& out, Module* module) {
 }
 
 void music_stop(AudioOutput& out) {
+    stop_playback(out, out.current_module);
     platform_sound_reset();
     platform_sound_close();
     out.device_open = false;

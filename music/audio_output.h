@@ -3,10 +3,17 @@
 // device's play position, calling the player at every tick and the mixer
 // between ticks.
 //
-// Threads: music_start, music_free and music_stop are for the main thread.
-// From start_playback to stop_playback the mixing thread alone touches the
-// module's playback state, the MusicContext, the mix buffer, the ring and
-// next_block; the three flags are the only state both threads see.
+// Threads: music_start, music_free, music_stop, start_playback and
+// stop_playback are for the main thread. From start_playback to stop_playback
+// the mixing thread alone touches the module's playback state, the
+// MusicContext, the mix buffer, the ring and next_block; the three flags are
+// the only state both threads see. Without the thread (use_thread false) the
+// caller runs mix_due_blocks itself, on the thread that starts and stops.
+//
+// Every start and stop may be repeated: a start stops what plays first, and a
+// stop joins the thread and resets the device before anything is released,
+// so a start while music plays never frees what the thread or the device
+// still reads.
 #pragma once
 
 #include <atomic>
@@ -21,6 +28,7 @@ constexpr uint32_t RING_MS = 1000;
 struct AudioOutput {
     FileCallbacks callbacks;     // installed by music_start
     bool device_open;
+    bool use_thread;             // set by audio_init; false: the caller runs mix_due_blocks
     uint32_t rate;               // frames per second
     uint32_t block_frames;       // (rate * 20 / 1000 + 3) rounded down to a multiple of 4: 884
     uint32_t ring_frames;        // (RING_MS / 20) * block_frames * 2: 88,400 (100 blocks)
@@ -28,7 +36,7 @@ struct AudioOutput {
     void* mix_storage;           // ring_frames float frames plus 256 spare bytes
     float* mix_buffer;           // the first 16-byte aligned address in mix_storage
     uint32_t next_block;         // 0 .. blocks - 1
-    Module* current_module;
+    Module* current_module;      // the module playing, null when stopped
     MusicContext music;
     std::thread thread;          // joinable while the mixing thread exists
     std::atomic<bool> stop_requested;
@@ -36,27 +44,45 @@ struct AudioOutput {
     std::atomic<bool> thread_finished;
 };
 
-// A fresh output: nothing open, thread_finished set.
+// A fresh output: nothing open, thread_finished set, use_thread set.
 void audio_init(AudioOutput& out);
 
 // Opens the device, loads the module and starts playback: the module, or null
-// after the message "Failed to init sound" or "Failed to load song".
+// after the message "Failed to init sound" or "Failed to load song". Music
+// that was playing is stopped first; its module stays the caller's, for
+// music_free.
 Module* music_start(AudioOutput& out, const ModuleName& name);
-// Stops the mixing thread and releases the module; false for null.
+// Stops playback when it is this module's, then releases the module; false
+// for null.
 bool music_free(AudioOutput& out, Module* module);
-// Resets and closes the device, then gives back the ring it was playing.
+// Stops what plays, resets and closes the device, then gives back the ring.
 void music_stop(AudioOutput& out);
 
+// Stops what plays, then opens the device; false without file callbacks or
+// when the device does not open.
 bool audio_open(AudioOutput& out, uint32_t rate);
+// Stops what plays, silences the voices, fills the whole ring from the start
+// of the module (as the first start did), hands it to the device and starts
+// the mixing thread when use_thread is set. False for a null module or
+// without an open device.
 bool start_playback(AudioOutput& out, Module* module);
+// When `module` is the one playing: the thread is joined, the device reset
+// (it reads the ring no more), the mix buffer released; the ring stays for the
+// next start. False for null; a module that is not playing is left alone.
 bool stop_playback(AudioOutput& out, Module* module);
 // Fills the whole ring from the module's playback state as it stands, hands it
-// to the device from its start and starts the mixing thread (start_playback's
-// last steps; a seek repeats them after moving the playback state).
+// to the device from its start and starts the mixing thread when use_thread is
+// set (start_playback's last steps; a seek repeats them after moving the
+// playback state).
 void play_ring_from_start(AudioOutput& out);
-// Asks the mixing thread to end and waits until it has, looking every poll_ms;
-// the playback state then belongs to the main thread. Nothing is released.
-void stop_mixing_thread(AudioOutput& out, uint32_t poll_ms);
+// stop_playback's first half: the thread is joined and the device reset, so
+// the playback state, the ring and the mix buffer belong to the calling thread.
+// Nothing is released; play_ring_from_start goes on from there.
+void stop_mixing_thread(AudioOutput& out);
+// One pass of the mixing loop: reads the device position and fills the blocks
+// from next_block up to the one playing (a stop request ends it between
+// blocks). Nothing while stopped. The mixing thread runs it every 5 ms.
+void mix_due_blocks(AudioOutput& out);
 // Mixes block next_block into the ring and moves on to the next block.
 void fill_ring_block(AudioOutput& out);
 // The block the device plays at a position of `bytes` since play started.

@@ -103,9 +103,9 @@ void restore_song_position(SongSnapshots& s, uint32_t block, Module& module, Mus
 
 bool audio_seek(AudioOutput& out, SongSnapshots& snapshots, uint32_t block) {
     if (!out.current_module || !snapshots.contexts) return false;
-    // The thread looks at its stop request every 5 ms: waited for closely, as
-    // the seek is waited for by the viewer.
-    stop_mixing_thread(out, 1);
+    // The join waits for the thread's current pass: at most a block and its
+    // 5 ms sleep.
+    stop_mixing_thread(out);
     restore_song_position(snapshots, block, *out.current_module, out.music);
     play_ring_from_start(out);
     return true;

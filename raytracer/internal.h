@@ -97,9 +97,22 @@ bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& ligh
                     const HitPoint& hit_point, const HitRecord& hit, GridSample& sample,
                     int32_t light_index);
 
+// trace_sample through the lighting steps of the public interface
+// (light_direction, add_diffuse, shadow_test, add_specular) on the hit
+// record's sums: the plain form of the steps that trace_sample runs inline.
+// The two leave the same sample, context and object normal, bit for bit.
+void trace_sample_plain(TracerContext& context, Scene& scene, GridSample& sample);
+
+// The first half of render_scene: tracks, prepare_frame and the 40x30 grid.
+void trace_scene_grid(TracerContext& context, Scene& scene, int32_t time);
 // The block pass of render_scene over the 39x29 blocks of a traced grid (a
-// block whose four corners miss is skipped); returns the samples traced.
+// block whose four corners miss is skipped); returns the samples traced. An
+// edge sample that the block below or to the right traces again is taken
+// from the first trace when that is the same trace (render_block.cpp).
 uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene);
+// The same pass tracing every edge sample again: the plain form that the
+// reuse must equal (frame, count, context).
+uint32_t render_grid_blocks_plain(TracerContext& context, uint32_t* frame, Scene& scene);
 
 // Sines and cosines of three angles.
 inline void angle_caches(const float angles[3], float sines[3], float cosines[3]) {

@@ -283,6 +283,11 @@ struct HitPoint {
 // after the last change to the objects (it takes their rotations, boxes and
 // shadow flags into per-frame tables).
 void trace_sample(TracerContext& context, Scene& scene, GridSample& sample);
+// The per-light steps of trace_sample, on hit.lit: the unit direction to the
+// light, the diffuse term, the white specular term (which also sets the
+// sample's highlight) and the shadow ray (which sets its shadow code and
+// darkens a blocked light). trace_sample runs the same steps inline, bit for
+// bit the same.
 void light_direction(const SceneLight& light, HitPoint& hit_point);
 void add_diffuse(const SceneObject& object, const SceneLight& light, const HitPoint& hit_point,
                  HitRecord& hit);
@@ -298,9 +303,7 @@ void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
 void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
                     Vector3 q);
 // Second step: textured, tex_u, tex_v of the sample; surface_colour and a
-// cleared lit in the hit. (q by reference: a Vector3 passed by value arrives
-// packed in registers, and taking it apart went through memory that a narrower
-// load had to wait for.)
+// cleared lit in the hit. hit_point is q of mapping_vector.
 void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
                  HitRecord& hit);
 

@@ -176,7 +176,7 @@ struct BlockPass {
 
 void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
                   const GridSample& bl, const GridSample& br, const Scene& scene, int level) {
-    const BlockCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
+    const FillCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
                                   {tl.tex_u, tr.tex_u, bl.tex_u, br.tex_u},
                                   {tl.tex_v, tr.tex_v, bl.tex_v, br.tex_v}};
     if (tl.textured)
@@ -268,10 +268,10 @@ uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample&
     return pass.render(pixel, tl, tr, bl, br, level);
 }
 
-uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene) {
-    EdgeSamples edges;
-    for (uint8_t& key : edges.key) key = 0;
-    BlockPass pass = {context, scene, &edges};
+namespace {
+
+uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSamples* edges) {
+    BlockPass pass = {context, scene, edges};
     const GridSample* grid = scene.sample_grid->samples;
     uint32_t traced = 0;
     for (int j = 0; j + 1 < GRID_ROWS; ++j) {
@@ -285,4 +285,16 @@ uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scen
         }
     }
     return traced;
+}
+
+}  // namespace
+
+uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene) {
+    EdgeSamples edges;
+    for (uint8_t& key : edges.key) key = 0;
+    return grid_pass(context, frame, scene, &edges);
+}
+
+uint32_t render_grid_blocks_plain(TracerContext& context, uint32_t* frame, Scene& scene) {
+    return grid_pass(context, frame, scene, nullptr);
 }

@@ -36,7 +36,7 @@ struct ColourEdges {
     uint64_t left, right, left_step, right_step, mask;
     int level;
 
-    ColourEdges(const BlockCorners& c, int lv) : mask(shift_mask(lv)), level(lv) {
+    ColourEdges(const FillCorners& c, int lv) : mask(shift_mask(lv)), level(lv) {
         left = spread(c.colour[0]);
         right = spread(c.colour[1]);
         left_step = sub(shr(spread(c.colour[2]), level, mask), shr(left, level, mask));
@@ -51,7 +51,7 @@ struct ColourEdges {
 
 }  // namespace
 
-void fill_block_colour_portable(uint32_t* pixel, const BlockCorners& corners, int level) {
+void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
     for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
@@ -65,7 +65,7 @@ void fill_block_colour_portable(uint32_t* pixel, const BlockCorners& corners, in
     }
 }
 
-void fill_block_textured_portable(uint32_t* pixel, const BlockCorners& corners,
+void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
                                   const uint32_t* texels, int level) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
@@ -119,7 +119,7 @@ __m128i splat16(uint16_t value) { return _mm_set1_epi16(int16_t(value)); }
 struct ColourEdgesSse2 {
     __m128i left, right, left_step, right_step, count;
 
-    ColourEdgesSse2(const BlockCorners& c, int level) : count(_mm_cvtsi32_si128(level)) {
+    ColourEdgesSse2(const FillCorners& c, int level) : count(_mm_cvtsi32_si128(level)) {
         left = spread_sse2(c.colour[0]);
         right = spread_sse2(c.colour[1]);
         left_step = _mm_sub_epi16(_mm_srl_epi16(spread_sse2(c.colour[2]), count),
@@ -150,7 +150,7 @@ __m128i shades(__m128i cur) { return _mm_srli_epi16(cur, 8); }
 // difference of right and left, read as signed and shifted arithmetically, so
 // every lane equals the coordinate that stepping pixel by pixel reaches.
 template <int LEVEL>
-void texel_indices(const BlockCorners& c, uint16_t index[64]) {
+void texel_indices(const FillCorners& c, uint16_t index[64]) {
     const auto pair = [](const int32_t* at) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
     };
@@ -208,7 +208,7 @@ __m128i modulated(__m128i texel_high, __m128i shade) {
 
 // The fills for one block size: loop bounds known to the compiler.
 template <int LEVEL>
-void colour_fill(uint32_t* pixel, const BlockCorners& corners) {
+void colour_fill(uint32_t* pixel, const FillCorners& corners) {
     constexpr int n = 1 << LEVEL;
     ColourEdgesSse2 edges(corners, LEVEL);
     for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
@@ -235,7 +235,7 @@ void colour_fill(uint32_t* pixel, const BlockCorners& corners) {
 // one for the four texels. Texture coordinates in 32-bit lanes (u, v of row 0,
 // then of row 1), so that the edge step is shifted from the full difference;
 // only their low 16 bits count, as in the lanes above.
-void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* texels) {
+void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* texels) {
     const __m128i zero = _mm_setzero_si128();
     const auto pair = [](const void* at) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -286,7 +286,7 @@ void textured_fill_2x2(uint32_t* pixel, const BlockCorners& c, const uint32_t* t
 
 // Blocks of 4x4 and 8x8 pixels (2x2 ones have a fill of their own).
 template <int LEVEL>
-void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels) {
+void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels) {
     static_assert(LEVEL == 2 || LEVEL == 3, "rows of four or eight pixels");
     constexpr int n = 1 << LEVEL;
     uint16_t index[64];
@@ -320,7 +320,7 @@ void textured_fill(uint32_t* pixel, const BlockCorners& corners, const uint32_t*
 
 }  // namespace
 
-void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) {
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
     switch (level) {
     case 1: colour_fill<1>(pixel, corners); break;
     case 2: colour_fill<2>(pixel, corners); break;
@@ -328,7 +328,7 @@ void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) 
     }
 }
 
-void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
+void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level) {
     switch (level) {
     case 1: textured_fill_2x2(pixel, corners, texels); break;
@@ -339,11 +339,11 @@ void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uin
 
 #else
 
-void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level) {
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
     fill_block_colour_portable(pixel, corners, level);
 }
 
-void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
+void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level) {
     fill_block_textured_portable(pixel, corners, texels, level);
 }

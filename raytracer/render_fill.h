@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Corner values in the order TL, TR, BL, BR.
-struct BlockCorners {
+struct FillCorners {
     uint32_t colour[4];   // 0x00RRGGBB
     int32_t tex_u[4];     // 0..255
     int32_t tex_v[4];     // 0..255
@@ -15,16 +15,16 @@ struct BlockCorners {
 
 // Colours only: each channel in 8.8 fixed point, down the left and right edges
 // and then along each row.
-void fill_block_colour(uint32_t* pixel, const BlockCorners& corners, int level);
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level);
 
 // Colours as above, each pixel modulated by the texel at the interpolated
 // texture coordinates (8.8 fixed point, wrapping around the 256-texel square).
-void fill_block_textured(uint32_t* pixel, const BlockCorners& corners, const uint32_t* texels,
+void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level);
 
 // The two fills above are the SSE2 ones where the compiler targets SSE2; these
 // portable ones (four lanes in a 64-bit word) stand in elsewhere and give the
 // same pixels.
-void fill_block_colour_portable(uint32_t* pixel, const BlockCorners& corners, int level);
-void fill_block_textured_portable(uint32_t* pixel, const BlockCorners& corners,
+void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level);
+void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
                                   const uint32_t* texels, int level);

@@ -5,7 +5,7 @@
 #include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
 
-uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int32_t time) {
+void trace_scene_grid(TracerContext& context, Scene& scene, int32_t time) {
     const uint32_t ms = uint32_t(time);
     animate_objects(scene, ms);
     animate_camera(scene, ms);
@@ -27,6 +27,9 @@ uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int
             trace_sample(context, scene, samples[k]);
         }
     }
+}
 
+uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int32_t time) {
+    trace_scene_grid(context, scene, time);
     return GRID_SAMPLES + render_grid_blocks(context, frame, scene);
 }

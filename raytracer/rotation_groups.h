@@ -39,6 +39,10 @@ inline bool identity_keeps(Vector3 v) {
     return x > 0.0f && x <= FLT_MAX && y > 0.0f && y <= FLT_MAX && z > 0.0f && z <= FLT_MAX;
 }
 
+// A component that comes out as not a number has a sign that the compiler
+// chooses (it may commute the products and sums, and so pass on the other
+// operand's NaN); the shape tests only compare such values and do arithmetic
+// on them, so no result depends on it.
 inline void carry_into_groups(const RotationGroups& groups, Vector3 d, GroupDirections& out) {
     const bool kept = identity_keeps(d);
     for (int g = 0; g < groups.count; ++g) {

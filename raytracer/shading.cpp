@@ -1,163 +1,7 @@
 // Per-ray work: the nearest hit among the scene's objects, its texture
 // coordinates, and the light of every point light (diffuse, white specular,
-// shadows), left in a GridSample.
-#include <cstring>
-
-#include "raytracer/internal.h"
-#include "raytracer/box_table.h"
-#include "raytracer/rotation_groups.h"
-
-namespace {
-
-// The composite fields of the report as they were when a composite became the
-// nearest candidate: a later composite's test overwrites the report, and the
-// mapping step and the normal must describe the composite that was hit.
-struct CompositeReport {
-    int32_t composite_part;
-    int32_t part_axes[2][2];
-};
-
-CompositeReport save_composite(const IntersectionReport& report) {
-    CompositeReport saved;
-    saved.composite_part = report.composite_part;
-    std::memcpy(saved.part_axes, report.part_axes, sizeof saved.part_axes);
-    return saved;
-}
-
-void restore_composite(IntersectionReport& report, const CompositeReport& saved) {
-    report.composite_part = saved.composite_part;
-    std::memcpy(report.part_axes, saved.part_axes, sizeof report.part_axes);
-}
-
-// The distance along the camera ray to a sphere, cylinder or plane (any other
-// type but box and composite misses), from its per-frame fields and the ray
-// direction D in its rotation group.
-float shape_camera_distance(const SceneObject& object, Vector3 D) {
-    switch (object.type) {
-    case OBJECT_SPHERE:
-        return sphere_from_camera(object.camera_local, D, object);
-    case OBJECT_CYLINDER:
-        return cylinder_from_camera(object.camera_local, D, object);
-    case OBJECT_PLANE:
-        return plane_ray(object.camera_local, D, object);
-    default:
-        return NO_HIT;
-    }
-}
-
-// Nearest object along the camera ray; false when nothing is hit. Of two equally
-// near hits the lower index stays. A box candidate leaves its face axis in the
-// sample even when a nearer object of another type replaces it: the axis of
-// the last box accepted, found again by its one-box test. The ray in the
-// winner's space is taken at the end, except a composite's, which its test
-// gives (the ray in the part it hit). Boxes whose distance cannot be accepted
-// at any point of the search are left out of it (box_table_camera): it would
-// pass them by. Inline in its one caller, which reads the record at once:
-// the record's fields stored here one by one and read there by wider loads
-// waited for the stores to reach memory.
-__attribute__((always_inline)) inline bool nearest_hit(TracerContext& context, Scene& scene, GridSample& sample, HitRecord& hit) {
-    const RotationGroups& groups = scene.rotation_groups;
-    const BoxTable& boxes = scene.box_table;
-    GroupDirections ray;
-    carry_into_groups(groups, scene.ray_direction, ray);
-    float box_distance[BOX_TABLE_SLOTS];
-    const uint64_t acceptable_boxes =
-        boxes.run_count != 0 ? box_table_camera(boxes, ray, box_distance) : 0;
-
-    float nearest = NO_HIT_DISTANCE;
-    int winner = -1, last_box = -1;
-    CompositeReport composite = save_composite(context.report);
-    Vector3 composite_origin = {0, 0, 0}, composite_direction = {0, 0, 0};
-    uint64_t searched = acceptable_boxes | boxes.other_objects;
-    for (int i = lowest_bit(searched); i >= 0;
-         searched &= searched - 1, i = lowest_bit(searched)) {
-        const uint8_t slot = boxes.slot_of_object[i];
-        float t;
-        Vector3 origin, direction;
-        if (slot != NO_BOX_SLOT) {
-            t = box_distance[slot];
-            if (!(t < nearest)) continue;   // t >= MIN_HIT_DISTANCE: acceptable
-            nearest = t;
-            winner = last_box = i;
-            continue;
-        }
-        const SceneObject& object = *scene.objects[i];
-        const int g = groups.of_object[i];
-        if (object.type == OBJECT_COMPOSITE) {
-            // The camera in both parts' spaces is per frame; the directions
-            // are those of the two parts' groups.
-            const CompositeRay parts = {object.camera_local, ray.direction[g],
-                                        object.sub_object->camera_local,
-                                        ray.direction[groups.of_sub_object[i]]};
-            t = composite_of_parts(context.report, parts, origin, direction, object);
-        } else {
-            t = shape_camera_distance(object, ray.direction[g]);
-        }
-        if (!(t >= MIN_HIT_DISTANCE && t < nearest)) continue;
-        nearest = t;
-        winner = i;
-        if (object.type == OBJECT_COMPOSITE) {
-            composite = save_composite(context.report);
-            composite_origin = origin;
-            composite_direction = direction;
-        }
-    }
-    if (last_box >= 0) {
-        const int32_t axis = box_camera_face_axis(ray.reciprocals[groups.of_object[last_box]],
-                                                  *scene.objects[last_box]);
-        context.report.face_axis = uint8_t(axis);
-        sample.box_face = axis;
-    }
-    if (winner < 0) return false;
-
-    const SceneObject& object = *scene.objects[winner];
-    hit.object_type = object.type;
-    hit.distance = nearest;
-    hit.object_index = uint8_t(winner);
-    if (object.type == OBJECT_COMPOSITE) {
-        hit.local_origin = composite_origin;
-        hit.local_direction = composite_direction;
-        restore_composite(context.report, composite);
-    } else {
-        hit.local_origin = object.camera_local;
-        hit.local_direction = ray.direction[groups.of_object[winner]];
-    }
-    return true;
-}
-
-// Lit limited to 0..128, plus the ambient colour, rounded, low 8 bits.
-uint32_t final_channel(float lit, float ambient_colour) {
-    if (lit > LIT_LIMIT) lit = LIT_LIMIT;
-    if (lit < 0.0f) lit = 0.0f;
-    return uint32_t(low_8_bits(lit + ambient_colour));
-}
-
-// The lighting steps, inline in trace_sample: light_direction, add_diffuse
-// and add_specular are these.
-inline void direction_to_light(const SceneLight& light, HitPoint& hit_point) {
-    hit_point.to_light = vec_normalised(vec_sub(light.position, hit_point.point));
-}
-
-// They add to `lit`, the hit's sums per channel.
-inline void diffuse_term(const SceneObject& object, const HitPoint& hit_point,
-                         const HitRecord& hit, float lit[3]) {
-    const float d = vec_dot(object.normal, hit_point.to_light);
-    if (!(d >= 0.0f)) return;
-    for (int k = 0; k < 3; ++k) lit[k] += d * object.diffuse * hit.surface_colour[k];
-}
-
-inline void specular_term(const SceneObject& object, Vector3 reflected, const HitPoint& hit_point,
-                          GridSample& sample, float lit[3]) {
-    const float s = vec_dot(hit_point.to_light, reflected);
-    if (!(s >= 0.0f)) return;
-    static_assert(SPECULAR_EXPONENT == 16, "power_16 is the specular power");
-    const float p = power_16(s);
-    if (p > HIGHLIGHT_THRESHOLD) sample.highlight = 1;
-    // White: the same amount on every channel, whatever the surface colour.
-    for (int k = 0; k < 3; ++k) lit[k] += p * object.specular * 255.0f;
-}
-
-}  // namespace
+// shadows), left in a GridSample. The steps are in shading_steps.h.
+#include "raytracer/shading_steps.h"
 
 void reset_tracer_context(TracerContext& context) {
     std::memset(&context.report, 0, sizeof context.report);
@@ -179,35 +23,14 @@ void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflecte
 }
 
 void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
-    sample.object_code = 0;
-    sample.shadow_code = 0;
-    sample.textured = 0;
-    sample.highlight = 0;
-    sample.box_face = 0;
-    sample.composite_part = 0;
-
-    // Every field is written before it is read: the search fills the ray and
-    // the winner, map_texture the surface colour and the cleared lit.
     HitRecord hit;
-    if (!nearest_hit(context, scene, sample, hit)) return;
-    SceneObject& object = *scene.objects[hit.object_index];
+    HitPoint hit_point;
+    const SceneObject* hit_object = shade_hit(context, scene, sample, hit, hit_point);
+    if (!hit_object) return;
+    const SceneObject& object = *hit_object;
 
-    // Mapping first: a cylinder's normal is derived from its mapping vector.
-    const Vector3 q = vec_along(hit.local_origin, hit.distance, hit.local_direction);
-    mapping_vector(context, object, sample, q);
-    map_texture(object, sample, q, hit);
-
-    HitPoint hit_point;   // to_light is set per light before the light's steps read it
-    const Vector3 D = scene.ray_direction;
-    hit_point.point = vec_along(scene.ray_origin, hit.distance, D);
-    compute_normal(context, object, hit_point.point);
-    const Vector3 N = object.normal;
-    const float twice_nd = 2.0f * vec_dot(N, D);
-    hit_point.reflected = {D.x - twice_nd * N.x, D.y - twice_nd * N.y, D.z - twice_nd * N.z};
-
-    // The sums stay local (shadow_test's darkening is done here): kept in the
-    // record, they were stored a float at a time and read two at a time by
-    // the highlight's lanes, which waited for the stores.
+    // The steps of trace_sample_plain with the sums in a local array rather
+    // than in the record (the shadow darkening of shadow_test done here).
     float lit[3] = {hit.lit[0], hit.lit[1], hit.lit[2]};
     for (int j = 0; j < scene.light_count; ++j) {
         const SceneLight& light = *scene.lights[j];
@@ -221,10 +44,5 @@ void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
         if (sample.shadow_code == 0)
             specular_term(object, hit_point.reflected, hit_point, sample, lit);
     }
-
-    sample.object_code = uint8_t(hit.object_index + OBJECT_CODE_BIAS);
-    const uint32_t red = final_channel(lit[0], object.ambient_colour[0]);
-    const uint32_t green = final_channel(lit[1], object.ambient_colour[1]);
-    const uint32_t blue = final_channel(lit[2], object.ambient_colour[2]);
-    sample.colour = red * 65536u + green * 256u + blue;
+    store_colour(sample, hit, object, lit);
 }

@@ -151,7 +151,7 @@ TEST_F(ControlsTest, MusicAfterASeekIsTheSongFromThatBlock) {
         // The device moves into block 1: block 0 is refilled with block k + 100.
         offline_set_time(now + 21);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));   // the thread looks every 5 ms
-        stop_mixing_thread(out, 1);
+        stop_mixing_thread(out);
         EXPECT_EQ(out.next_block, 1u) << "at " << t;
         EXPECT_EQ(std::vector<int16_t>(out.ring, out.ring + block),
                   std::vector<int16_t>(song.begin() + (k + 100) * block,

@@ -27,7 +27,9 @@ protected:
 
     Image load(int id, uint32_t pixels) {
         Image image(pixels, 0);
-        load_image(image.data(), id, pixels);
+        ResourceBytes bits{};
+        EXPECT_EQ(platform_load_resource(id, "IMAGE", &bits), RESOURCE_OK) << id;
+        load_image(image.data(), bits.data, bits.size, pixels);
         return image;
     }
 };

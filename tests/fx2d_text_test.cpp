@@ -1,4 +1,4 @@
-// 1-bit IMAGE expansion, glyphs and texts from the font sheet, and the layout
+// 1-bit image expansion, glyphs and texts from the font sheet, and the layout
 // of the greeting pages.
 #include <gtest/gtest.h>
 
@@ -9,36 +9,11 @@
 #include <vector>
 
 #include "common/types.h"
-#include "driver/demo.h"
 #include "fx2d/fx2d.h"
-#include "platform/backend.h"
-#include "platform/offline/offline.h"
 
 namespace {
 
 using Image = std::vector<uint32_t>;
-
-std::vector<uint8_t> g_image_bytes;
-
-ResourceStatus fake_resources(int id, const char* type, ResourceBytes* out) {
-    if (std::string(type) != "IMAGE") return RESOURCE_NOT_FOUND;
-    if (id == 900) return RESOURCE_NOT_LOADED;
-    if (id != 901) return RESOURCE_NOT_FOUND;
-    out->data = g_image_bytes.data();
-    out->size = uint32_t(g_image_bytes.size());
-    return RESOURCE_OK;
-}
-
-class Fx2dImage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        offline_reset();
-        offline_set_quiet(true);
-        platform_select(offline_backend());
-        offline_set_resource_source(fake_resources);
-    }
-    void TearDown() override { offline_reset(); }
-};
 
 // A font whose every texel of the cell of code ch is (ch << 8) | 0x80 + its row
 // within the cell: any copy shows which cell and which row it came from.
@@ -62,42 +37,28 @@ int glyph_columns(const Image& frame, char ch) {
 
 }  // namespace
 
-TEST_F(Fx2dImage, ExpandsLeastSignificantBitFirst) {
-    g_image_bytes = {0x01, 0x80, 0xFF, 0x00};
+TEST(Fx2dImage, ExpandsLeastSignificantBitFirst) {
+    const uint8_t bits[] = {0x01, 0x80, 0xFF, 0x00};
     Image pixels(32, 7);
-    load_image(pixels.data(), 901, 32);
+    load_image(pixels.data(), bits, sizeof bits, 32);
     const uint32_t W = 0xFFFFFF;
     const Image expected = {W, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, W,
                             W, W, W, W, W, W, W, W,  0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(pixels, expected);
-    EXPECT_TRUE(offline_messages().empty());
 }
 
-TEST_F(Fx2dImage, ShortResourceExpandsOnlyWhatItHas) {
-    g_image_bytes = {0x03};
+TEST(Fx2dImage, ShortImageExpandsOnlyWhatItHas) {
+    const uint8_t bits[] = {0x03};
     Image pixels(24, 5);
-    load_image(pixels.data(), 901, 24);
+    load_image(pixels.data(), bits, sizeof bits, 24);
     EXPECT_EQ(pixels[0], 0xFFFFFFu);
     EXPECT_EQ(pixels[1], 0xFFFFFFu);
     EXPECT_EQ(pixels[2], 0u);
     for (int i = 8; i < 24; ++i) EXPECT_EQ(pixels[i], 5u) << i;
-}
-
-TEST_F(Fx2dImage, MissingResourceShowsAMessageAndLeavesTheBuffer) {
-    struct Case {
-        int id;
-        const char* message;
-    };
-    for (const Case& c : {Case{902, "Resource Not Found"}, Case{900, "Resource Not Loaded"}}) {
-        offline_reset();
-        offline_set_quiet(true);
-        offline_set_resource_source(fake_resources);
-        Image pixels(64, 9);
-        load_image(pixels.data(), c.id, 64);
-        EXPECT_EQ(pixels, Image(64, 9));
-        ASSERT_EQ(offline_messages().size(), 1u);
-        EXPECT_EQ(offline_messages()[0], c.message);
-    }
+    // No bytes at all leave the buffer as it was.
+    load_image(pixels.data(), nullptr, 0, 24);
+    EXPECT_EQ(pixels[0], 0xFFFFFFu);
+    EXPECT_EQ(pixels[8], 5u);
 }
 
 TEST(Fx2dText, DrawsTheCellOfACharacterAtTheCorner) {
@@ -141,7 +102,7 @@ TEST(Fx2dText, ExaminesAtMost250Characters) {
     Image page(PAGE_PIXELS, 0);
     std::string text;
     for (int i = 0; i < 300; ++i) text += char(33 + i % 31);   // never '@'
-    draw_text(page.data(), font.data(), 0, 0, 1, text.c_str(), PAGE_SIZE);
+    draw_text(page.data(), font.data(), 0, 0, 1, text.c_str(), PAGE_SIDE);
     for (int x = 0; x < 250; ++x) EXPECT_EQ(page[x] >> 8, uint32_t(33 + x % 31)) << x;
     // Character 249's cell reaches to column 280; nothing lies beyond it.
     EXPECT_EQ(page[280] >> 8, uint32_t(33 + 249 % 31));
@@ -175,20 +136,20 @@ TEST(Fx2dGreetings, PagesHoldFourArmsAQuarterTurnApart) {
     // four arms of a page must be those bars turned by 0, 90, 180, 270 degrees.
     Image font(FONT_PIXELS, 0);
     for (int i = 64 * FONT_WIDTH; i < FONT_PIXELS; ++i) font[i] = 0x404040;
-    DemoState state{};
-    state.font = font.data();
-    build_greeting_pages(state);
-    ASSERT_NE(state.greeting_scratch, nullptr);
+    uint32_t* pages[GREETING_PAGE_COUNT] = {};
+    uint32_t* scratch = nullptr;
+    build_greeting_pages(pages, scratch, font.data());
+    ASSERT_NE(scratch, nullptr);
     for (int p = 0; p < GREETING_PAGE_COUNT; ++p) {
-        const uint32_t* page = state.greeting_pages[p];
+        const uint32_t* page = pages[p];
         ASSERT_NE(page, nullptr);
         // Distance from the centre along each arm and the arm's lit extent.
         int reach[4] = {0, 0, 0, 0}, start[4] = {999, 999, 999, 999}, lit[4] = {0, 0, 0, 0};
         int stray = 0;
-        for (int y = 0; y < PAGE_SIZE; ++y)
-            for (int x = 0; x < PAGE_SIZE; ++x) {
-                if (page[y * PAGE_SIZE + x] == 0) continue;
-                EXPECT_EQ(page[y * PAGE_SIZE + x], 0x404040u);
+        for (int y = 0; y < PAGE_SIDE; ++y)
+            for (int x = 0; x < PAGE_SIDE; ++x) {
+                if (page[y * PAGE_SIDE + x] == 0) continue;
+                EXPECT_EQ(page[y * PAGE_SIDE + x], 0x404040u);
                 const int dx = x - 256, dy = y - 256;
                 // The arm is the direction the pixel lies furthest in.
                 const bool horizontal = std::abs(dx) >= std::abs(dy);
@@ -210,6 +171,7 @@ TEST(Fx2dGreetings, PagesHoldFourArmsAQuarterTurnApart) {
             EXPECT_NEAR(lit[n], 32 * (far_end - 22), 2 * far_end) << "page " << p << " arm " << n;
         }
     }
-    release_greeting_pages(state);
-    EXPECT_EQ(state.greeting_scratch, nullptr);
+    release_greeting_pages(pages, scratch);
+    EXPECT_EQ(scratch, nullptr);
+    for (const uint32_t* page : pages) EXPECT_EQ(page, nullptr);
 }

@@ -28,6 +28,20 @@ float float_of(uint32_t b) {
     return x;
 }
 
+// The same float, where any not-a-number equals any other: the sign and payload
+// of a NaN that arithmetic produces are left open (IEEE 754 does not fix them,
+// WebAssembly makes them non-deterministic), and which operand's NaN a sum or
+// product passes on depends on the operand order, which the compiler picks.
+bool same_value(float a, float b) { return bits_of(a) == bits_of(b) || (a != a && b != b); }
+
+// v with the sign bit of every not-a-number component flipped.
+Vector3 nan_signs_flipped(Vector3 v) {
+    float* c[3] = {&v.x, &v.y, &v.z};
+    for (float* x : c)
+        if (*x != *x) *x = float_of(bits_of(*x) ^ 0x80000000u);
+    return v;
+}
+
 uint32_t round_by_library(float x) {
     if (!(std::fabs(x) < 9.0e18f)) return 0;
     return uint32_t(uint64_t(int64_t(std::nearbyint(x))));
@@ -79,6 +93,8 @@ TEST(ExactShortcuts, IdentityRotationKeepsEveryComponentOrAZero) {
 TEST(ExactShortcuts, GroupDirectionsAreTheRotationsBitForBit) {
     // The identity group keeps a direction without turning it only when that
     // gives the turned bits: zeros, infinities and not-a-numbers are turned.
+    // A NaN comes out as a NaN; its sign is the compiler's choice (NaNShadowTest
+    // shows that no result depends on it).
     SceneObject plain{}, turned{};
     set_rotation(plain, 0.0f, 0.0f, 0.0f);
     set_rotation(turned, 0.3f, -1.2f, 2.0f);
@@ -90,7 +106,8 @@ TEST(ExactShortcuts, GroupDirectionsAreTheRotationsBitForBit) {
     std::memcpy(groups.cos_angles[1], turned.cos_angles, sizeof turned.cos_angles);
     groups.identity[0] = 1;
     groups.has_box[0] = groups.has_box[1] = 1;
-    const float values[] = {0.0f, -0.0f, 1e-45f, -0.6f, 0.8f, 3e38f, INFINITY, -INFINITY, NAN};
+    const float values[] = {0.0f,     -0.0f,     1e-45f,    -0.6f, 0.8f, 3e38f,
+                            INFINITY, -INFINITY, float_of(0x7FC00000u), float_of(0xFFC00000u)};
     for (float x : values)
         for (float y : values)
             for (float z : values) {
@@ -100,11 +117,132 @@ TEST(ExactShortcuts, GroupDirectionsAreTheRotationsBitForBit) {
                 for (int g = 0; g < 2; ++g) {
                     const Vector3 r = rotate_into_object(groups.sin_angles[g],
                                                          groups.cos_angles[g], d);
-                    EXPECT_EQ(bits_of(ray.direction[g].x), bits_of(r.x)) << x << " " << y;
-                    EXPECT_EQ(bits_of(ray.direction[g].y), bits_of(r.y)) << x << " " << y;
-                    EXPECT_EQ(bits_of(ray.direction[g].z), bits_of(r.z)) << x << " " << y;
+                    const Vector3 got = ray.direction[g];
+                    EXPECT_TRUE(same_value(got.x, r.x) && same_value(got.y, r.y) &&
+                                same_value(got.z, r.z))
+                        << std::hex << bits_of(x) << " " << bits_of(y) << " " << bits_of(z)
+                        << " group " << g << ": " << bits_of(got.x) << " " << bits_of(got.y)
+                        << " " << bits_of(got.z) << " against " << bits_of(r.x) << " "
+                        << bits_of(r.y) << " " << bits_of(r.z);
                 }
             }
+}
+
+// No result of the tracer depends on the sign of a NaN. A float reaches a
+// frame only through comparisons (false for every NaN), round_to_u32 (0 for
+// every NaN, by a magnitude test) and arithmetic whose result is a NaN again;
+// nothing reads the bits of a float that may be a NaN, except power_16, which
+// sends every NaN to the library. The cases: NaN rays of either sign into every
+// kind of object and through the shadow search, and the float-to-integer steps.
+TEST(NaNSigns, RoundingAndPowerSeeNoSign) {
+    const float plus = float_of(0x7FC00000u), minus = float_of(0xFFC00000u);
+    EXPECT_EQ(round_to_u32(plus), round_to_u32(minus));
+    EXPECT_EQ(low_8_bits(plus), low_8_bits(minus));
+    EXPECT_EQ(modulo_255(plus), modulo_255(minus));
+    EXPECT_TRUE(std::isnan(power_16(plus)) && std::isnan(power_16(minus)));
+}
+
+class NaNShadowTest : public ::testing::Test {
+protected:
+    // A floor under a box, a turned box, a sphere, a tube and a box with a
+    // sphere carved out, all casting shadows on it.
+    NaNShadowTest()
+        : t({floor(), caster(box_setup({24, 4, 10}, {6, 6, 6})),
+             caster(box_setup({-30, 0, 20}, {10, 3, 12})), caster(sphere_setup({0, 20, 0}, 8)),
+             caster(tube()), caster(box_minus_sphere({10, 0, -30}, {6, 6, 6}, {10, 6, -30}, 5))},
+            {{0, 64, -100}}, {3, 7, -120}) {
+        t.object(0).extent_min = {-100, 0, -100};
+        t.object(0).extent_max = {100, 0, 100};
+        t.object(4).extent_min.z = -10;
+        t.object(4).extent_max.z = 10;
+        set_rotation(t.object(2), 0.3f, -1.2f, 2.0f);
+        finalise_scene(t.scene);
+        prepare_frame(t.scene);
+    }
+    static ObjectSetup floor() {
+        ObjectSetup f{};
+        f.type = OBJECT_PLANE;
+        f.position = {0, -10, 0};
+        f.receives_shadow = 1;
+        return f;
+    }
+    static ObjectSetup tube() {
+        ObjectSetup c = sphere_setup({-20, 10, -20}, 5);
+        c.type = OBJECT_CYLINDER;
+        return c;
+    }
+    static ObjectSetup caster(ObjectSetup s) {
+        s.casts_shadow = s.receives_shadow = 1;
+        return s;
+    }
+    // Every vector of these components (7^3).
+    static std::vector<Vector3> vectors() {
+        const float c[] = {float_of(0x7FC00000u), 0.0f, -0.0f, 0.6f, -0.8f, INFINITY, -INFINITY};
+        std::vector<Vector3> out;
+        for (float x : c)
+            for (float y : c)
+                for (float z : c) out.push_back({x, y, z});
+        return out;
+    }
+    static bool has_nan(Vector3 v) { return v.x != v.x || v.y != v.y || v.z != v.z; }
+
+    TestScene t;
+};
+
+TEST_F(NaNShadowTest, CameraRaysOfEitherSignGiveTheSameSample) {
+    for (const Vector3& d : vectors()) {
+        if (!has_nan(d)) continue;
+        GridSample s[2];
+        TracerContext context[2];
+        for (int flip = 0; flip < 2; ++flip) {
+            t.scene.ray_direction = flip ? nan_signs_flipped(d) : d;
+            s[flip] = GridSample{};
+            trace_sample(context[flip], t.scene, s[flip]);
+        }
+        const auto fields = [](const GridSample& g) {
+            return std::vector<int64_t>{g.object_code, g.tex_u,     g.tex_v,    g.colour,
+                                        g.shadow_code, g.textured,  g.highlight, g.box_face,
+                                        g.composite_part};
+        };
+        EXPECT_EQ(fields(s[0]), fields(s[1])) << d.x << " " << d.y << " " << d.z;
+        EXPECT_EQ(context[0].last_occluder, context[1].last_occluder);
+    }
+}
+
+TEST_F(NaNShadowTest, ShadowRaysOfEitherSignBlockAlike) {
+    const Vector3 points[] = {{0, -10, 0},      {20, -10, 5},     {-30, -10, 20},
+                              {NAN, -10, 0},    {0, NAN, NAN},    {INFINITY, -10, NAN}};
+    HitRecord hit{};
+    hit.object_type = OBJECT_PLANE;
+    hit.object_index = 0;
+    // Cold, and with the sphere remembered so that its probe runs first.
+    const int32_t remembered[] = {NO_OCCLUDER, 3};
+    int cases = 0;
+    for (const Vector3& P : points)
+        for (const Vector3& L : vectors()) {
+            if (!has_nan(P) && !has_nan(L)) continue;
+            for (int32_t occluder : remembered) {
+                bool blocked[2];
+                int32_t code[2], after[2];
+                for (int flip = 0; flip < 2; ++flip) {
+                    HitPoint point{};
+                    point.point = flip ? nan_signs_flipped(P) : P;
+                    point.to_light = flip ? nan_signs_flipped(L) : L;
+                    TracerContext context{};
+                    context.last_occluder = occluder;
+                    GridSample sample{};
+                    blocked[flip] = shadow_blocked(context, t.scene, *t.scene.lights[0], point,
+                                                   hit, sample, 0);
+                    code[flip] = sample.shadow_code;
+                    after[flip] = context.last_occluder;
+                }
+                EXPECT_EQ(blocked[0], blocked[1]) << P.x << " " << L.x << " " << L.y << " " << L.z;
+                EXPECT_EQ(code[0], code[1]);
+                EXPECT_EQ(after[0], after[1]);
+                ++cases;
+            }
+        }
+    EXPECT_GT(cases, 0);
 }
 
 // Boxes in three rotation groups (the identity, one turned pair, one turned

@@ -190,8 +190,8 @@ TEST(UniformFill, BlackToRedBlockNeverReachesTheCornerValue) {
     EXPECT_EQ(at(frame, 0, 8), MARKER);   // and before BL's row
 }
 
-using ColourFill = void (*)(uint32_t*, const BlockCorners&, int);
-using TexturedFillFunction = void (*)(uint32_t*, const BlockCorners&, const uint32_t*, int);
+using ColourFill = void (*)(uint32_t*, const FillCorners&, int);
+using TexturedFillFunction = void (*)(uint32_t*, const FillCorners&, const uint32_t*, int);
 const ColourFill COLOUR_FILLS[] = {fill_block_colour, fill_block_colour_portable};
 const TexturedFillFunction TEXTURED_FILLS[] = {fill_block_textured, fill_block_textured_portable};
 
@@ -201,7 +201,7 @@ TEST(UniformFill, ColoursMatchTheChannelByChannelInterpolation) {
     for (int trial = 0; trial < 600; ++trial) {
         const ColourFill fill_block_colour = COLOUR_FILLS[trial / 300];
         const int level = 1 + trial % 3;
-        BlockCorners corners = {};
+        FillCorners corners = {};
         for (uint32_t& c : corners.colour) {
             c = random() & 0xFFFFFF;
             if (trial % 5 == 0) c |= 0xFF00FF;   // extremes next to each other
@@ -264,7 +264,7 @@ TEST_F(TexturedFill, MatchesTheReferenceForArbitraryCorners) {
     for (int trial = 0; trial < 600; ++trial) {
         const TexturedFillFunction fill_block_textured = TEXTURED_FILLS[trial / 300];
         const int level = 1 + trial % 3;
-        BlockCorners corners = {};
+        FillCorners corners = {};
         for (int k = 0; k < 4; ++k) {
             corners.colour[k] = random() & 0xFFFFFF;
             corners.tex_u[k] = int32_t(random() & 0xFF);
@@ -360,7 +360,7 @@ constexpr int TL = 0, TR = 1, BR = 3;
 
 TEST_F(Refinement, UniformCornersWithDifferentColoursTraceNothing) {
     EXPECT_EQ(render(3, TL, [](GridSample&) {}), 0u);
-    BlockCorners corners = {{traced_colour(0, 0), traced_colour(8, 0), traced_colour(0, 8),
+    FillCorners corners = {{traced_colour(0, 0), traced_colour(8, 0), traced_colour(0, 8),
                              traced_colour(8, 8)},
                             {},
                             {}};

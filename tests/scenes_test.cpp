@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/demo.h"
@@ -10,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
+#include "golden_image.h"
 #include "offline_demo.h"
 #include "scene_fixture.h"
 
@@ -205,6 +207,16 @@ struct Golden {
     const char* hash;
 };
 
+// The frame against the golden hash; a differing frame is written as
+// <suite>_slot<k>_<time>.ppm.
+::testing::AssertionResult frame_matches(const std::vector<uint32_t>& frame, const Golden& golden,
+                                         const char* suite) {
+    const std::string name = std::string(suite) + "_slot" + std::to_string(golden.slot) + "_" +
+                             std::to_string(golden.time);
+    return matches_golden(frame_hash(frame), golden.hash, name, frame.data(), FRAME_WIDTH,
+                          FRAME_HEIGHT);
+}
+
 std::vector<uint32_t> render_fresh(Scene& scene, int32_t time) {
     std::vector<uint32_t> frame(FRAME_PIXELS, 0);
     TracerContext context;
@@ -218,7 +230,8 @@ class UntexturedGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(UntexturedGolden, FrameIsUnchanged) {
     OwnedScene fixture(GetParam().slot);
-    EXPECT_EQ(frame_hash(render_fresh(fixture.scene, GetParam().time)), GetParam().hash);
+    EXPECT_TRUE(frame_matches(render_fresh(fixture.scene, GetParam().time), GetParam(),
+                              "UntexturedGolden"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,16 +243,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Golden{8, 8500, "cd2826c09de93cef"}, Golden{8, 13500, "6c75bd9eca25318e"}));
 
 // The scenes as the show's start-up leaves them (textures generated and bound,
-// the title drawn into "final.ctx"): what `tessaryl --scene` writes.
+// the title drawn into "final.ctx"): what `tessaryl --scene` writes. The
+// music plays no part in them (and without its thread they run as
+// WebAssembly too).
 class StartupGolden : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(StartupGolden, FrameIsUnchanged) {
     Demo demo;
-    ASSERT_TRUE(start_offline_demo(demo));
+    ASSERT_TRUE(start_offline_demo(demo, false));
     const std::vector<uint32_t> frame =
         render_fresh(*demo.state.scenes[GetParam().slot], GetParam().time);
     demo_shutdown(demo);
-    EXPECT_EQ(frame_hash(frame), GetParam().hash);
+    EXPECT_TRUE(frame_matches(frame, GetParam(), "StartupGolden"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/types.h"
+#include "golden_image.h"
 #include "offline_demo.h"
 
 namespace {
@@ -36,10 +38,13 @@ TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
     ASSERT_TRUE(start_offline_demo(demo, false));
     uint64_t hashes[10];
     for (uint64_t& h : hashes) h = 0xCBF29CE484222325ull;
+    // The last frame of each segment, to show when its hash differs.
+    std::vector<std::vector<uint32_t>> last_frames(10);
     for (uint32_t t = 0;; t += 100) {
         offline_set_time(demo.state.clock_start + t);
         if (!demo_frame(demo)) break;
         add_to_hash(hashes[segment_of(t)], demo.state.screen, FRAME_PIXELS);
+        last_frames[segment_of(t)].assign(demo.state.screen, demo.state.screen + FRAME_PIXELS);
     }
     demo_shutdown(demo);
     offline_reset();
@@ -53,7 +58,10 @@ TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
     for (int k = 0; k < 10; ++k) {
         char text[17];
         std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hashes[k]));
-        EXPECT_EQ(std::string(text), expected[k]) << "segment " << k + 1;
+        last_frames[k].resize(FRAME_PIXELS);
+        EXPECT_TRUE(matches_golden(text, expected[k],
+                                   "show_segment" + std::to_string(k + 1) + "_last_frame",
+                                   last_frames[k].data(), FRAME_WIDTH, FRAME_HEIGHT));
     }
 }
 

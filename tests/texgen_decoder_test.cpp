@@ -48,6 +48,13 @@ protected:
         release_texture_script(script);
         return decode_texture_script(bytes.data(), uint32_t(bytes.size()), script);
     }
+    // One of the stored programs; true when it decodes to at least one op.
+    bool decode_stored(int resource) {
+        release_texture_script(script);
+        ResourceBytes bytes = {nullptr, 0};
+        if (platform_load_resource(resource, "BIN", &bytes) != RESOURCE_OK) return false;
+        return decode_texture_script(bytes.data, bytes.size, script) && script.op_count > 0;
+    }
     TextureScript script = TextureScript();
 };
 
@@ -68,7 +75,7 @@ TEST_F(TexgenDecoder, StoredProgramsAccountForEveryByte) {
         }
         EXPECT_EQ(position, bytes.size);
 
-        ASSERT_TRUE(load_texture_script(p.resource, script));
+        ASSERT_TRUE(decode_stored(p.resource));
         ASSERT_EQ(script.op_count, p.opcodes.size());
         for (size_t i = 0; i < p.opcodes.size(); ++i) EXPECT_EQ(script.ops[i].opcode, p.opcodes[i]);
         EXPECT_EQ(script.result_layer, p.result_layer);
@@ -79,7 +86,7 @@ TEST_F(TexgenDecoder, StoredProgramsAccountForEveryByte) {
 TEST_F(TexgenDecoder, FieldsOfStoredOps) {
     // "sky.ctx": FRACTAL_NOISE 3 R s=10; ADD_COLOR 0<-1 a=0x001496; ...;
     // BLUR 0 a=20; DISPLACE 0<-3 R a=50 b=50.
-    ASSERT_TRUE(load_texture_script(179, script));
+    ASSERT_TRUE(decode_stored(179));
     const TextureOp& fractal = script.ops[0];
     EXPECT_EQ(fractal.dest_layer, 3);
     EXPECT_EQ(fractal.channel, 16);
@@ -96,7 +103,7 @@ TEST_F(TexgenDecoder, FieldsOfStoredOps) {
     EXPECT_EQ(displace.param_b, 50u);
     release_texture_script(script);
     // "new_hojas.ctx" begins CELLS 0 B a=4 b=1 s=10.
-    ASSERT_TRUE(load_texture_script(172, script));
+    ASSERT_TRUE(decode_stored(172));
     const TextureOp& cells = script.ops[0];
     EXPECT_EQ(cells.channel, 0);
     EXPECT_EQ(cells.param_a, 4u);
@@ -185,19 +192,6 @@ TEST_F(TexgenDecoder, WithoutMarkerNothingIsDecoded) {
     EXPECT_FALSE(decode({}));
     EXPECT_FALSE(decode({0xFF}));
     EXPECT_TRUE(offline_messages().empty());
-}
-
-ResourceStatus unloadable(int, const char*, ResourceBytes*) { return RESOURCE_NOT_LOADED; }
-
-TEST_F(TexgenDecoder, MissingAndUnloadableResourcesAreReported) {
-    EXPECT_FALSE(load_texture_script(999, script));
-    EXPECT_EQ(script.op_count, 0);
-    offline_set_resource_source(unloadable);
-    EXPECT_FALSE(load_texture_script(162, script));
-    offline_set_resource_source(nullptr);
-    ASSERT_EQ(offline_messages().size(), 2u);
-    EXPECT_EQ(offline_messages()[0], "Resource Not Found");
-    EXPECT_EQ(offline_messages()[1], "Resource Not Loaded");
 }
 
 }  // namespace

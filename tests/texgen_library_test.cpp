@@ -1,15 +1,20 @@
-// The texture library: generation into entries, binding by name, release, and
-// the twelve stored textures against the hashes of their checked images.
+// The texture library: generation into entries, binding by name (the driver's
+// bind_texture), release, and the twelve stored textures against the hashes
+// of their checked images. Programs are looked up as the driver's start-up
+// step does it, failures reported.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/memory.h"
 #include "common/types.h"
+#include "driver/steps.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 #include "texgen/texgen.h"
+#include "tests/golden_image.h"
 
 namespace {
 
@@ -65,9 +70,14 @@ protected:
         free_work_layers(gen);
         offline_set_resource_source(nullptr);
     }
+    // BIN `resource` into entry `index`, as the start-up step does it.
+    void generate(int resource, const char* name, uint32_t index) {
+        ResourceBytes program;
+        load_resource_bytes(resource, "BIN", program);
+        generate_texture(gen, library, program.data, program.size, name, index);
+    }
     void generate_all() {
-        for (uint32_t i = 0; i < 12; ++i)
-            generate_texture(gen, library, PROGRAMS[i].resource, PROGRAMS[i].name, i);
+        for (uint32_t i = 0; i < 12; ++i) generate(PROGRAMS[i].resource, PROGRAMS[i].name, i);
     }
 
     GeneratorContext gen = GeneratorContext();
@@ -79,8 +89,13 @@ TEST_F(TexgenLibrary, TwelveStoredTexturesMatchTheirGoldens) {
     ASSERT_EQ(library.count, 12u);
     for (uint32_t i = 0; i < 12; ++i) {
         EXPECT_STREQ(library.entries[i].name, PROGRAMS[i].name);
-        EXPECT_EQ(texel_hash(library.entries[i].texels), PROGRAMS[i].hash)
-            << PROGRAMS[i].name << ": 0x" << std::hex << texel_hash(library.entries[i].texels);
+        char hash[17], expected[17];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(texel_hash(library.entries[i].texels)));
+        std::snprintf(expected, sizeof expected, "%016llx",
+                      static_cast<unsigned long long>(PROGRAMS[i].hash));
+        EXPECT_TRUE(matches_golden(hash, expected, std::string("texture_") + PROGRAMS[i].name,
+                                   library.entries[i].texels, TEXTURE_SIZE, TEXTURE_SIZE));
     }
     EXPECT_TRUE(offline_messages().empty());
 }
@@ -89,7 +104,7 @@ TEST_F(TexgenLibrary, CountFollowsTheLastIndex) {
     generate_all();
     EXPECT_EQ(library.count, 12u);
     const uint64_t before = texel_hash(library.entries[3].texels);
-    generate_texture(gen, library, 159, "piedras.ctx", 3);
+    generate(159, "piedras.ctx", 3);
     EXPECT_EQ(library.count, 4u);
     // Generating again gives the same texels: programs do not influence each other.
     EXPECT_EQ(texel_hash(library.entries[3].texels), before);
@@ -99,8 +114,8 @@ TEST_F(TexgenLibrary, CountFollowsTheLastIndex) {
 }
 
 TEST_F(TexgenLibrary, FailedDecodingGivesAZeroTexture) {
-    generate_texture(gen, library, 162, "bluewaves4.ctx", 0);
-    generate_texture(gen, library, 998, "missing", 1);   // not found
+    generate(162, "bluewaves4.ctx", 0);
+    generate(998, "missing", 1);   // not found
     EXPECT_EQ(library.count, 2u);
     EXPECT_STREQ(library.entries[1].name, "missing");
     EXPECT_TRUE(all_zero(library.entries[1].texels));
@@ -108,40 +123,31 @@ TEST_F(TexgenLibrary, FailedDecodingGivesAZeroTexture) {
     EXPECT_EQ(offline_messages()[0], "Resource Not Found");
 }
 
-ResourceBytes g_bytes;
-ResourceStatus fixed_bytes(int, const char*, ResourceBytes* out) {
-    *out = g_bytes;
-    return RESOURCE_OK;
-}
-
 TEST_F(TexgenLibrary, ScriptsWithoutOpsOrMarkerGiveAZeroTexture) {
     // Each after a texture that left the work layers full.
     static const uint8_t no_ops[] = {0xFF, 0};
     static const uint8_t no_marker[] = {0x00, 1, 9, 0, 0};
     for (const ResourceBytes& bytes : {ResourceBytes{no_ops, 2}, ResourceBytes{no_marker, 5}}) {
-        offline_set_resource_source(nullptr);
-        generate_texture(gen, library, 179, "sky.ctx", 0);
-        g_bytes = bytes;
-        offline_set_resource_source(fixed_bytes);
-        generate_texture(gen, library, 1, "empty", 1);
+        generate(179, "sky.ctx", 0);
+        generate_texture(gen, library, bytes.data, bytes.size, "empty", 1);
         EXPECT_TRUE(all_zero(library.entries[1].texels));
     }
 }
 
 TEST_F(TexgenLibrary, LongNamesAreCutToTheBuffer) {
     const char* name24 = "abcdefghijklmnopqrstuvwx";
-    generate_texture(gen, library, 998, name24, 0);
+    generate(998, name24, 0);
     EXPECT_STREQ(library.entries[0].name, name24);
-    generate_texture(gen, library, 998, "abcdefghijklmnopqrstuvwxyz", 1);
+    generate(998, "abcdefghijklmnopqrstuvwxyz", 1);
     EXPECT_STREQ(library.entries[1].name, name24);
     EXPECT_EQ(library.entries[1].name[TEXTURE_NAME_BUFFER - 1], '\0');
 }
 
 TEST_F(TexgenLibrary, BindingComparesWholeNames) {
-    generate_texture(gen, library, 998, "abcdefghijklmnopqrstuvwx", 0);   // 24 characters
-    generate_texture(gen, library, 998, "sky.ctx", 1);
-    generate_texture(gen, library, 998, "sky.ctx", 2);   // a duplicate
-    generate_texture(gen, library, 998, "Pared.ctx", 3);
+    generate(998, "abcdefghijklmnopqrstuvwx", 0);   // 24 characters
+    generate(998, "sky.ctx", 1);
+    generate(998, "sky.ctx", 2);   // a duplicate
+    generate(998, "Pared.ctx", 3);
     const uint32_t* untouched = reinterpret_cast<const uint32_t*>(&library);
 
     struct Case {
@@ -175,7 +181,7 @@ TEST_F(TexgenLibrary, BindingComparesWholeNames) {
 
 TEST_F(TexgenLibrary, BindingSeesOnlyEntriesBelowTheCount) {
     generate_all();
-    generate_texture(gen, library, 159, "piedras.ctx", 3);
+    generate(159, "piedras.ctx", 3);
     SceneObject object = SceneObject();
     bind_texture(object, "ondas1.ctx", library);
     EXPECT_EQ(object.has_texture, 0);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "driver/demo.h"
+#include "driver/steps.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 #include "texgen/texgen.h"
@@ -98,8 +99,11 @@ TEST_F(TexgenLoading, TheTitleIsDrawnIntoFinalOnly) {
     TextureLibrary fresh = TextureLibrary();
     TextureLibraryEntry entries[TEXTURE_LIBRARY_CAPACITY] = {};
     fresh.entries = entries;
-    generate_texture(gen, fresh, 167, "final.ctx", 0);
-    generate_texture(gen, fresh, 180, "azul03.ctx", 1);
+    ResourceBytes final_program, azul_program;
+    ASSERT_TRUE(load_resource_bytes(167, "BIN", final_program));
+    ASSERT_TRUE(load_resource_bytes(180, "BIN", azul_program));
+    generate_texture(gen, fresh, final_program.data, final_program.size, "final.ctx", 0);
+    generate_texture(gen, fresh, azul_program.data, azul_program.size, "azul03.ctx", 1);
     EXPECT_NE(0, std::memcmp(fresh.entries[0].texels,
                              find_texture(demo.state.textures, "final.ctx"), TEXTURE_TEXELS * 4));
     EXPECT_EQ(0, std::memcmp(fresh.entries[1].texels,

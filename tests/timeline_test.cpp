@@ -100,7 +100,7 @@ TEST_F(TimelineTest, GreetingPagesShowInTheirWindows) {
     } cases[] = {{80000, true}, {90900, true}, {91000, false}, {95000, false}, {110000, false}};
     for (const Case& c : cases) {
         render(c.t);
-        const uint32_t centre = demo->state.greeting_scratch[256 * PAGE_SIZE + 256];
+        const uint32_t centre = demo->state.greeting_scratch[256 * PAGE_SIDE + 256];
         EXPECT_EQ(centre != 0, c.page0_visible) << "t = " << c.t << " centre " << std::hex << centre;
     }
     for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
@@ -114,7 +114,9 @@ TEST_F(TimelineTest, ParticlesUntilTheClosingPicture) {
                                                demo->state.final_picture + FRAME_PIXELS));
     render(146534);
     std::vector<uint32_t> expanded(FRAME_PIXELS, 0);
-    load_image(expanded.data(), 188, FRAME_PIXELS);
+    ResourceBytes bits{};
+    ASSERT_EQ(platform_load_resource(188, "IMAGE", &bits), RESOURCE_OK);
+    load_image(expanded.data(), bits.data, bits.size, FRAME_PIXELS);
     EXPECT_EQ(screen(), expanded);
 }
 

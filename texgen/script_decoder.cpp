@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/memory.h"
-#include "platform/platform.h"
 #include "texgen/internal.h"
 
 namespace {
@@ -113,22 +112,6 @@ bool decode_texture_script(const uint8_t* bytes, uint32_t size, TextureScript& s
     }
     script.result_layer = uint8_t(script.ops[whole - 1].dest_layer);
     return true;
-}
-
-bool load_texture_script(int resource_id, TextureScript& script) {
-    script = TextureScript();
-    ResourceBytes resource = {nullptr, 0};
-    switch (platform_load_resource(resource_id, "BIN", &resource)) {
-    case RESOURCE_NOT_FOUND:
-        platform_message_box("Resource Not Found");
-        return false;
-    case RESOURCE_NOT_LOADED:
-        platform_message_box("Resource Not Loaded");
-        return false;
-    case RESOURCE_OK:
-        break;
-    }
-    return decode_texture_script(resource.data, resource.size, script) && script.op_count > 0;
 }
 
 void release_texture_script(TextureScript& script) {

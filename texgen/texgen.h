@@ -1,13 +1,13 @@
 // Procedural textures: the generator that runs a texture program over four
 // 256x256 work layers, the BIN script decoder and the named texture library.
-// Main thread only, during loading; nothing here runs in the frame loop.
+// It works on the bytes and buffers it is given and reaches no platform: the
+// driver looks the BIN resources up and reports what is missing. Main thread
+// only, during loading; nothing here runs in the frame loop.
 #pragma once
 
 #include <cstdint>
 
 #include "texgen/texture_library.h"
-
-struct SceneObject;
 
 constexpr int WORK_LAYER_COUNT = 4;
 
@@ -87,20 +87,15 @@ void run_texture_script(GeneratorContext& gen, uint32_t* out, uint8_t op_count,
 // that ends inside an op keeps the whole ops before it. False (script without
 // ops) when the stream is empty, lacks the 0xFF marker or the count byte.
 bool decode_texture_script(const uint8_t* bytes, uint32_t size, TextureScript& script);
-// Looks BIN resource `resource_id` up and decodes it; a missing or unloadable
-// resource is reported with a message box. False when there is nothing to run.
-bool load_texture_script(int resource_id, TextureScript& script);
 // Releases the op array and the image buffers of its OP_IMAGE ops.
 void release_texture_script(TextureScript& script);
 
-// Runs BIN resource `resource_id` into entry `index` (below 64) of the
-// library under `name` (at most 24 characters are kept) and sets count to
-// index + 1. After a failed decoding the texture is all zero.
-void generate_texture(GeneratorContext& gen, TextureLibrary& library, int resource_id,
-                      const char* name, uint32_t index);
-// Points the object at the first entry called exactly `name`; without one the
-// object is left untextured and its texture pointer as it was.
-void bind_texture(SceneObject& object, const char* name, const TextureLibrary& library);
+// Decodes and runs the BIN stream of `size` bytes (none: bytes may be null)
+// into entry `index` (below 64) of the library under `name` (at most 24
+// characters are kept) and sets count to index + 1. After a failed decoding
+// the texture is all zero.
+void generate_texture(GeneratorContext& gen, TextureLibrary& library, const uint8_t* bytes,
+                      uint32_t size, const char* name, uint32_t index);
 // The library texels called `name`, or null.
 uint32_t* find_texture(const TextureLibrary& library, const char* name);
 // Releases every entry's name and texels. The entry table is the driver's.

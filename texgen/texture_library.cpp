@@ -18,12 +18,13 @@ void release_entry(TextureLibraryEntry& entry) {
 
 }  // namespace
 
-void generate_texture(GeneratorContext& gen, TextureLibrary& library, int resource_id,
-                      const char* name, uint32_t index) {
+void generate_texture(GeneratorContext& gen, TextureLibrary& library, const uint8_t* bytes,
+                      uint32_t size, const char* name, uint32_t index) {
     assert(index < TEXTURE_LIBRARY_CAPACITY);
     if (index >= TEXTURE_LIBRARY_CAPACITY) return;
+    // A failed decoding leaves a script without ops, which runs to zeros.
     TextureScript script;
-    load_texture_script(resource_id, script);
+    decode_texture_script(bytes, size, script);
     TextureLibraryEntry& entry = library.entries[index];
     // Generating an index again replaces its texture instead of leaking it.
     release_entry(entry);

@@ -1,9 +1,7 @@
 // The SDL backend's pieces, shared between its files.
 #pragma once
 
-#include "platform/backend.h"
-
-const PlatformBackend* sdl_backend();
+#include "platform/sdl/sdl.h"
 
 // Video (sdl_video.cpp)
 bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool windowed,
@@ -16,6 +14,7 @@ void sdl_surface_close();
 bool sdl_display_device(uint32_t device);
 bool sdl_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
 void sdl_message_box(const char* text);
+
 
 // Sound (sdl_sound.cpp)
 bool sdl_sound_open(uint32_t rate);

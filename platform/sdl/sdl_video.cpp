@@ -1,13 +1,21 @@
-// The presenter surface on SDL: a window (or the full screen) and one streaming
-// texture in the format the converters write. TESSARYL_PIXEL_FORMAT forces one
-// of the six formats so that every converter can run for real.
+// The presenter surface on SDL: a resizable window (or the desktop's full
+// screen) and one streaming texture of W x H in the format the converters
+// write, drawn into the largest 4:3 rectangle of the drawable with black
+// around it. TESSARYL_PIXEL_FORMAT forces one of the six formats so that every
+// converter can run for real.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <thread>
+
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_letterbox.h"
+#include "platform/sdl/sdl_pacing.h"
 
 namespace {
 
@@ -33,8 +41,12 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    bool windowed = true;
+    bool fullscreen = false;          // now, after any Alt+Enter / F11
     bool announced_activation = false;
+    PresentInfo info = {};
+    FramePacer pacer = {};
+    uint64_t presents = 0;
+    int64_t last_show_ns = 0;         // when the last frame was handed to the display
 };
 Video video;
 
@@ -51,37 +63,70 @@ const TextureFormat* chosen_format() {
     return nullptr;
 }
 
+// TESSARYL_VSYNC=0 leaves vsync off, so that the sleeping path can be run.
+bool vsync_wanted() {
+    const char* v = std::getenv("TESSARYL_VSYNC");
+    return !(v && std::strcmp(v, "0") == 0);
+}
+
+void set_fullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    video.fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Alt+Enter and F11 belong to the backend: they switch between window and
+// full screen and are not handed on.
+bool toggles_fullscreen(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym == SDLK_F11) return true;
+    return key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool windowed,
                       SurfaceFormat* format) {
     const TextureFormat* f = chosen_format();
     if (!f || width <= 0 || height <= 0 || !init_video()) return false;
-    video.windowed = windowed;
-    Uint32 flags = windowed ? 0 : SDL_WINDOW_FULLSCREEN;
+    video.fullscreen = !windowed;
+    // Full screen is the desktop at its own resolution (no mode switch); the
+    // window can be resized; on high-DPI displays the drawable has the full
+    // resolution and the picture is drawn into it in drawable pixels.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     video.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                     height, flags);
     if (!video.window) return false;
-    if (!windowed) {
-        SDL_DisplayMode mode = {};
-        mode.w = width;
-        mode.h = height;
-        if (SDL_SetWindowDisplayMode(video.window, &mode) != 0) return false;
-        SDL_ShowCursor(SDL_DISABLE);
-    }
-    video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+    if (!windowed) SDL_ShowCursor(SDL_DISABLE);
+    const bool vsync = vsync_wanted();
+    video.renderer = SDL_CreateRenderer(video.window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!video.renderer) return false;
+    // Nearest neighbour at pixel centres from the W x H texture into the 4:3
+    // rectangle; the hint is read when the texture is made.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     video.texture = SDL_CreateTexture(video.renderer, f->sdl_format, SDL_TEXTUREACCESS_STREAMING,
                                       width, height);
     if (!video.texture) return false;
+
+    SDL_RendererInfo r = {};
+    SDL_GetRendererInfo(video.renderer, &r);
+    SDL_DisplayMode mode = {};
+    const int display = SDL_GetWindowDisplayIndex(video.window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) mode.refresh_rate = 0;
+    video.pacer = pacer_make(mode.refresh_rate);
+    video.info = PresentInfo{r.name ? r.name : "?", vsync, (r.flags & SDL_RENDERER_PRESENTVSYNC) != 0,
+                             mode.refresh_rate, video.pacer.rate_hz, false};
+    video.presents = 0;
     *format = f->surface;
     video.announced_activation = false;
     return true;
 }
 
 void sdl_surface_pump(WindowEventSink sink, void* user) {
-    // A full-screen window is ours once it exists; focus events follow later (or,
-    // without a window manager, never).
+    // The window is ours once it exists; focus events follow later (or, without
+    // a window manager, never). Desktop full screen has no surface to lose, so
+    // losing the focus does not stop the picture: a hidden or minimised window
+    // is what stops the frames (cli/play_loop.cpp).
     if (!video.announced_activation) {
         video.announced_activation = true;
         sink(WINDOW_ACTIVATE, 1, user);
@@ -93,13 +138,15 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
             sink(WINDOW_CLOSE, 0, user);
             break;
         case SDL_KEYDOWN:
-            sink(WINDOW_KEY_DOWN, e.key.keysym.sym == SDLK_ESCAPE ? 27u : 0u, user);
+            if (toggles_fullscreen(e.key)) {
+                if (!e.key.repeat && video.window) set_fullscreen(!video.fullscreen);
+            } else if (uint32_t vk = virtual_key(e.key.keysym.sym)) {
+                sink(WINDOW_KEY_DOWN, vk, user);
+            }
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink(WINDOW_CLOSE, 0, user);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sink(WINDOW_ACTIVATE, 1, user);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !video.windowed)
-                sink(WINDOW_ACTIVATE, 0, user);
             break;
         default:
             break;
@@ -119,8 +166,19 @@ bool sdl_surface_lock(SurfaceLock* lock) {
 void sdl_surface_unlock() { SDL_UnlockTexture(video.texture); }
 
 void sdl_surface_show() {
-    SDL_RenderCopy(video.renderer, video.texture, nullptr, nullptr);
+    video.last_show_ns = sdl_now_ns();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(video.renderer, &w, &h) != 0) w = h = 0;
+    const LetterboxRect box = letterbox_rect(w, h);
+    const SDL_Rect target = {box.x, box.y, box.w, box.h};
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
+    ++video.presents;
+    const int64_t sleep_ns = pacer_after_present(video.pacer, sdl_now_ns());
+    video.info.sleeping = video.pacer.sleeping;
+    if (sleep_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep_ns));
 }
 
 void sdl_surface_close() {
@@ -130,6 +188,23 @@ void sdl_surface_close() {
     video = Video();
     SDL_ShowCursor(SDL_ENABLE);
 }
+
+int64_t sdl_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+PresentInfo sdl_present_info() { return video.info; }
+void sdl_pacing_restart() { pacer_restart(video.pacer); }
+uint64_t sdl_present_count() { return video.presents; }
+int64_t sdl_last_show_ns() { return video.last_show_ns; }
+
+bool sdl_window_hidden() {
+    if (!video.window) return false;
+    return (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+void sdl_wait_for_event(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, int(timeout_ms)); }
 
 bool sdl_display_device(uint32_t device) {
     return init_video() && int(device) < SDL_GetNumVideoDisplays();
@@ -150,4 +225,12 @@ bool sdl_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out) 
 void sdl_message_box(const char* text) {
     std::fprintf(stderr, "Error: %s\n", text);
     if (init_video()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
+}
+
+bool sdl_usable_screen(int32_t* width, int32_t* height) {
+    SDL_Rect usable = {};
+    if (!init_video() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;
+    *width = usable.w;
+    *height = usable.h;
+    return true;
 }

@@ -3,9 +3,7 @@
 // which the mixing thread calls.
 #pragma once
 
-#include "platform/backend.h"
-
-const PlatformBackend* win32_backend();
+#include "platform/win32/win32.h"
 
 // Resources, clock and messages (win32_resources.cpp, win32_system.cpp)
 ResourceStatus win32_load_resource(int id, const char* type, ResourceBytes* out);

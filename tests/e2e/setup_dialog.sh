@@ -37,9 +37,12 @@ escape_show() {
     expect_exit_zero "Escape in the show"
 }
 
-# expect_show WINDOWED: the show's window at 800x600, in a window or full screen.
+# expect_show WINDOWED: the show's window at 800x600, in a window or full
+# screen. Show windows can be resized, so their size hints no longer tell; and
+# without a window manager a full-screen request changes nothing X can see. The
+# show says which it was given when its frame loop starts (--stats).
 expect_show() {
-    local show geometry hints fixed
+    local show geometry want
     wait_for_window "$SHOW_NAME" 30 >/dev/null || fail "no show window"
     # SDL may replace its first window with another when the renderer starts;
     # the show's window is the one that ends up with the keyboard.
@@ -52,19 +55,13 @@ expect_show() {
     [ -n "$show" ] || fail "no show window has the keyboard"
     geometry=$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "800x600" ] || fail "show window is $geometry, not the chosen 800x600"
-    # A window of fixed size tells the window manager so. SDL takes the size
-    # limits back when it makes the window full screen, a moment after the
-    # window appears: a window is one that keeps them for a second.
-    local kept=0
-    for _ in $(seq 25); do
-        hints=$(xprop -id "$show" WM_NORMAL_HINTS)
-        echo "$hints" | grep -q "maximum size: 800 by 600" && fixed=1 || fixed=0
-        [ $fixed = 1 ] && kept=$((kept + 1)) || kept=0
-        [ $fixed = 0 ] && [ "$1" = 0 ] && break
-        [ $kept -ge 5 ] && break
-        sleep 0.2
+    [ "$1" = 1 ] && want="800x600 in a window" || want="800x600 full screen"
+    for _ in $(seq 300); do
+        grep -q "^tessaryl: renderer " "$out/show.err" && break
+        sleep 0.1
     done
-    [ $fixed = "$1" ] || fail "show window: windowed $fixed, expected $1"
+    grep "^tessaryl: renderer " "$out/show.err" | grep -q "; $want\$" ||
+        fail "the show did not start $want: $(cat "$out/show.err")"
     echo "ok: show window $geometry, windowed $1"
     escape_show
 }
@@ -101,7 +98,7 @@ done
 expect_exit_zero "Escape in the dialog, no show window"
 
 # ---- 2. Mouse: pick the mode from the list, tick Windowed, press Demo -------
-"$exe" &
+"$exe" --stats >/dev/null 2>"$out/show.err" &
 app=$!
 find_dialog
 click $(ux 80) $(( ( $(field_top) + $(field_bottom) ) / 2 ))
@@ -119,7 +116,7 @@ click $(ux 20) $(( ( $(uy 45) + $(uy 58) ) / 2 ))
 expect_show 1
 
 # ---- 3. Keys: Space twice leaves Windowed unticked, Enter is Demo -----------
-"$exe" &
+"$exe" --stats >/dev/null 2>"$out/show.err" &
 app=$!
 find_dialog
 xdotool key space

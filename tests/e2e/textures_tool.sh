@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tessaryl --textures DIR: one 256x256 8-bit RGB PNG per library entry, named
-# <index>-<name>.png, texels as R, G, B; exit code 2 with one line when DIR is
-# missing, not a directory or not writable.
+# <index>-<name>.png, texels as R, G, B, into DIR, made when missing; exit code
+# 2 with one line when DIR's parent is missing or DIR is not a directory or not
+# writable.
 # Usage: textures_tool.sh TESSARYL
 set -u
 exe=$1
@@ -9,9 +10,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "$*"; exit 1; }
 
-"$exe" --textures "$dir/out" 2>/dev/null && fail "a missing directory was accepted"
-mkdir "$dir/out"
-"$exe" --textures "$dir/out" || fail "--textures failed"
+"$exe" --textures "$dir/out" || fail "--textures into a missing directory failed"
+"$exe" --textures "$dir/out" || fail "--textures into a directory that is there failed"
 names="0-bluewaves4.ctx 1-bluewaves2.ctx 2-new_hojas.ctx 3-piedras.ctx 4-pared.ctx
        5-fire2.ctx 6-final.ctx 7-bluewaves1.ctx 8-sky.ctx 9-azul03.ctx 10-azul02.ctx
        11-ondas1.ctx"
@@ -39,7 +39,8 @@ bad() {
     [ -n "$err" ] || fail "'$*' printed nothing"
 }
 bad --textures
-bad --textures "$dir/none"
+bad --textures "$dir/none/deeper"
+[ ! -e "$dir/none" ] || fail "a directory was made under a missing parent"
 bad --textures "$dir/out/0-bluewaves4.ctx.png"
 bad --textures /proc   # a directory nobody can create files in
 echo "textures tool ok"

@@ -1,5 +1,6 @@
-// The BIN texture-script decoder on any bytes, served as a BIN resource and
-// read with load_texture_script, then run_texture_script of what it decoded.
+// The BIN texture-script decoder on any bytes (libFuzzer's buffer is exactly
+// the input, so a read past it is caught), then run_texture_script of what it
+// decoded.
 //
 // Every op works on whole 256x256 layers, so the run is what costs: the whole
 // script is decoded (and released), but only its first MOST_RUN_OPS ops run,
@@ -12,11 +13,9 @@
 
 #include "common/types.h"
 #include "texgen/texgen.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr int SCRIPT_RESOURCE = 162;
 constexpr uint8_t MOST_RUN_OPS = 12;
 constexpr uint32_t MOST_BLUR_PASSES = 3;
 constexpr uint32_t MOST_CELL_POINTS = 64;
@@ -50,9 +49,8 @@ void limit_work(TextureScript& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::serve_bytes(SCRIPT_RESOURCE, "BIN", data, size);
     TextureScript script;
-    load_texture_script(SCRIPT_RESOURCE, script);
+    decode_texture_script(data, uint32_t(size), script);
     limit_work(script);
     Generator& g = generator();
     const uint8_t run = script.op_count < MOST_RUN_OPS ? script.op_count : MOST_RUN_OPS;

@@ -1,0 +1,25 @@
+// What the tools write: output folders, PNG images and WAV files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Makes sure `path` is a folder to write into: made when missing (its parent
+// must exist). False after one line on stderr when the path is something other
+// than a folder or cannot be made.
+bool prepare_output_folder(const std::string& path);
+// The same for the folder a file is to be written into (none for a bare name).
+bool prepare_output_file(const std::string& path);
+
+// 8-bit RGB PNG from pixels 0x00RRGGBB; false when the file cannot be written.
+// Prints nothing: the caller reports.
+bool write_png(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height);
+
+// 16-bit PCM WAV written in pieces: the header for `frames` frames, the
+// interleaved samples (exactly frames * channels of them), then wav_end, false
+// when anything failed to write. wav_begin gives null when the file cannot be
+// created. Bytes are little-endian whatever the host.
+FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint32_t frames);
+void wav_write(FILE* file, const int16_t* samples, uint32_t count);
+bool wav_end(FILE* file);

@@ -1,0 +1,89 @@
+// The Linux program's frame loop on SDL. The driver renders the frame for the
+// show clock's time and presents it; this loop adds what a viewer expects
+// around it: presents paced to the display (the SDL backend's), no frames
+// computed while the window is out of sight, a window that fits the screen, a
+// start time other than 0, and the counts of --stats.
+#include "cli/play_loop.h"
+
+#include <cstdio>
+
+#include "cli/play_stats.h"
+#include "driver/clock.h"
+#include "driver/demo.h"
+#include "platform/sdl/sdl.h"
+#include "platform/sdl/sdl_letterbox.h"
+
+namespace {
+
+// How often a hidden window looks at the clock: the show still ends on time.
+constexpr uint32_t HIDDEN_WAKE_MS = 100;
+
+void to_presenter(WindowEvent event, uint32_t param, void* user) {
+    presenter_window_event(*static_cast<Presenter*>(user), event, param);
+}
+
+// A window larger than the usable screen would be cropped and cost memory and
+// time for pixels nobody sees: it shrinks to the largest 4:3 size that fits.
+void fit_window(DemoSettings& settings) {
+    int32_t usable_w = 0, usable_h = 0;
+    if (!settings.windowed || !sdl_usable_screen(&usable_w, &usable_h)) return;
+    const int32_t w = settings.width, h = settings.height;
+    if (fit_window_size(&settings.width, &settings.height, usable_w, usable_h))
+        std::fprintf(stderr,
+                     "tessaryl: a %dx%d window does not fit the usable screen %dx%d; "
+                     "playing in %dx%d\n",
+                     w, h, usable_w, usable_h, settings.width, settings.height);
+}
+
+void report_display(const DemoSettings& settings) {
+    const PresentInfo i = sdl_present_info();
+    std::fprintf(stderr,
+                 "tessaryl: renderer %s, vsync %s (renderer flag %s), refresh %d Hz, "
+                 "pacing to %d Hz; %dx%d %s\n",
+                 i.renderer, i.vsync_asked ? "asked" : "off", i.vsync_flag ? "set" : "not set",
+                 i.refresh_hz, i.rate_hz, settings.width, settings.height,
+                 settings.windowed ? "in a window" : "full screen");
+}
+
+}  // namespace
+
+int play_paced(Demo& demo, const PlaybackOptions& options) {
+    fit_window(demo.settings);
+    if (!demo_startup(demo)) return 1;
+    // A plain offset of the show clock: the frames from here on are those of
+    // the later time; what earlier frames left in the feedback buffers is not
+    // recreated.
+    demo.state.clock_start -= options.start_ms;
+    if (options.stats) report_display(demo.settings);
+
+    PlaybackStats stats = {};
+    sdl_pacing_restart();
+    stats.start_ns = sdl_now_ns();
+    for (;;) {
+        if (demo.presenter.quit_requested) break;
+        if (sdl_window_hidden()) {
+            // Out of sight: the clock runs on, nothing is computed.
+            if (clock_elapsed(demo.state.clock_start) > DEMO_END_MS) break;
+            sdl_wait_for_event(HIDDEN_WAKE_MS);
+            platform_surface_pump(to_presenter, &demo.presenter);
+            continue;
+        }
+        const int64_t begin = sdl_now_ns();
+        const uint64_t presents = sdl_present_count();
+        const bool more = demo_frame(demo);
+        const bool presented = sdl_present_count() != presents;
+        stats_frame(stats, (presented ? sdl_last_show_ns() : sdl_now_ns()) - begin, presented);
+        if (!more) break;
+    }
+    stats.end_ns = sdl_now_ns();
+    if (options.stats) {
+        const PresentInfo i = sdl_present_info();
+        if (i.sleeping) std::fprintf(stderr, "tessaryl: vsync did not pace the presents; slept\n");
+        char line[200];
+        stats_line(stats, line, sizeof line);
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+    demo_shutdown(demo);
+    return 0;
+}

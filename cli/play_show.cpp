@@ -1,0 +1,100 @@
+// The show itself on the SDL backend, with the play options. Each option is
+// one row of PLAY_OPTIONS: its flag, what its value is (null for a switch) and
+// what it sets.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/options.h"
+#include "cli/play_loop.h"
+#include "cli/tools.h"
+#include "driver/demo.h"
+#include "platform/sdl/sdl.h"
+
+namespace {
+
+struct PlayRequest {
+    Demo demo = {};
+    PlaybackOptions playback = {};
+    bool skip_dialog = false;   // the options chose the display already
+};
+
+// Applies an option (`value` is null for a switch): 0, or the exit code after
+// one line on stderr.
+typedef int (*PlayOptionSetter)(PlayRequest& request, const char* value);
+
+struct PlayOption {
+    const char* flag;
+    const char* value;   // "--flag needs <value>" when it is missing; null: a switch
+    PlayOptionSetter apply;
+};
+
+int set_windowed(PlayRequest& r, const char*) {
+    r.demo.settings.windowed = true;
+    r.skip_dialog = true;
+    return 0;
+}
+
+int set_mode(PlayRequest& r, const char* value) {
+    if (!parse_mode(value, &r.demo.settings.width, &r.demo.settings.height))
+        return tool_fail("--mode: '%s' is not a size such as 1024x768", value);
+    r.skip_dialog = true;
+    return 0;
+}
+
+int set_song(PlayRequest& r, const char* value) {
+    r.demo.song_path = value;
+    return 0;
+}
+
+int set_start(PlayRequest& r, const char* value) {
+    if (!parse_uint(value, &r.playback.start_ms))
+        return tool_fail("--start: '%s' is not a show time in milliseconds", value);
+    return 0;
+}
+
+int set_stats(PlayRequest& r, const char*) {
+    r.playback.stats = true;
+    return 0;
+}
+
+const PlayOption PLAY_OPTIONS[] = {
+    {"--windowed", nullptr, set_windowed},
+    {"--mode", "a value such as 1024x768", set_mode},
+    {"--song", "a file", set_song},
+    {"--start", "a show time in milliseconds", set_start},
+    {"--stats", nullptr, set_stats},
+};
+
+int parse_play_options(int argc, char** argv, PlayRequest& request) {
+    for (int i = 1; i < argc; ++i) {
+        const PlayOption* option = nullptr;
+        for (const PlayOption& o : PLAY_OPTIONS)
+            if (std::strcmp(argv[i], o.flag) == 0) option = &o;
+        if (!option) return tool_fail("unknown option '%s' (try --help)", argv[i]);
+        const char* value = nullptr;
+        if (option->value) {
+            if (i + 1 >= argc) return tool_fail("%s needs %s", option->flag, option->value);
+            value = argv[++i];
+        }
+        if (int code = option->apply(request, value)) return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int play_show(int argc, char** argv) {
+    PlayRequest request;
+    if (int code = parse_play_options(argc, argv, request)) return code;
+    if (!sdl_display_available()) {
+        std::printf("tessaryl: no display available; nothing to show "
+                    "(tessaryl --capture tessaryl.mp4 renders the show to a video)\n");
+        return 0;
+    }
+    platform_select(sdl_backend());
+    Demo& demo = request.demo;
+    int code = 0;
+    if (request.skip_dialog || demo_setup(demo)) code = play_paced(demo, request.playback);
+    sdl_end();
+    return code;
+}

@@ -1,0 +1,72 @@
+#include "cli/web/page_query.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Decimal digits only, no sign, no spaces, at most `max`.
+bool parse_number(const std::string& text, uint32_t max, uint32_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > max) return false;
+    *out = uint32_t(v);
+    return true;
+}
+
+PageQuery invalid(const char* format, const std::string& a, const std::string& b = "") {
+    PageQuery q = {};
+    q.mode = PAGE_INVALID;
+    std::snprintf(q.error, sizeof q.error, format, a.c_str(), b.c_str());
+    return q;
+}
+
+}  // namespace
+
+PageQuery parse_page_query(const char* search) {
+    PageQuery q = {};
+    q.mode = PAGE_SHOW;
+    q.fps = PAGE_DEFAULT_FPS;
+    std::string rest = search ? search : "";
+    if (!rest.empty() && rest[0] == '?') rest.erase(0, 1);
+    bool seen_fps = false;
+    while (!rest.empty()) {
+        const size_t amp = rest.find('&');
+        const std::string item = rest.substr(0, amp);
+        rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
+        const size_t eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const bool has_value = eq != std::string::npos;
+        const std::string value = has_value ? item.substr(eq + 1) : "";
+        PageMode mode = PAGE_INVALID;
+        if (key == "frame") {
+            if (!parse_number(value, 0xFFFFFFFFu, &q.frame_ms))
+                return invalid("?frame=%s: not a show time in milliseconds", value);
+            mode = PAGE_FRAME;
+        } else if (key == "song") {
+            if (!parse_number(value, PAGE_MAX_SONG_SECONDS, &q.song_seconds))
+                return invalid("?song=%s: not a number of seconds from 0 to 24000", value);
+            mode = PAGE_SONG;
+        } else if (key == "bench") {
+            if (!value.empty()) return invalid("?bench=%s: bench takes no value", value);
+            mode = PAGE_BENCH;
+        } else if (key == "fps") {
+            if (seen_fps) return invalid("?fps is given twice", "");
+            if (!parse_number(value, 1000, &q.fps) || q.fps == 0)
+                return invalid("?fps=%s: not a frame rate from 1 to 1000", value);
+            seen_fps = true;
+            continue;
+        } else {
+            continue;   // not ours: other keys are for other uses of the page
+        }
+        if (q.mode != PAGE_SHOW)
+            return invalid("?%s: only one of frame, song and bench at a time", key);
+        q.mode = mode;
+    }
+    return q;
+}

@@ -1,0 +1,24 @@
+// The page's modes, read from the URL query ("?frame=MS&fps=N", "?song=S",
+// "?bench"; nothing for the show itself). Keys the page does not know are
+// ignored; a known key with a malformed value is an error with one line that
+// says what is wrong.
+#pragma once
+
+#include <cstdint>
+
+enum PageMode { PAGE_SHOW, PAGE_FRAME, PAGE_SONG, PAGE_BENCH, PAGE_INVALID };
+
+constexpr uint32_t PAGE_DEFAULT_FPS = 60;
+constexpr uint32_t PAGE_MAX_SONG_SECONDS = 24000;
+
+struct PageQuery {
+    PageMode mode;
+    uint32_t frame_ms;      // PAGE_FRAME: show time
+    uint32_t fps;           // PAGE_FRAME: 1 .. 1000
+    uint32_t song_seconds;  // PAGE_SONG: 0 .. PAGE_MAX_SONG_SECONDS
+    char error[160];        // PAGE_INVALID: the line to show
+};
+
+// `search` is location.search: empty, or "?" and key[=value] items joined
+// by "&".
+PageQuery parse_page_query(const char* search);

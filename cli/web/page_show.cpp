@@ -1,0 +1,100 @@
+// The show on the page, started from the gate: start-up one piece per
+// animation frame while a piece shows a new loading bar, then the frame loop
+// from requestAnimationFrame. Without threads the mixing step runs here: in
+// every frame and after every pull of the audio callback, so the ring is
+// refilled even while frames are slow.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "driver/demo.h"
+#include "music/audio_output.h"
+#include "platform/platform.h"
+#include "platform/web/web.h"
+#include "platform/web/web_js.h"
+
+namespace {
+
+struct PageShow {
+    Demo demo;
+    bool running = false;      // from web_play to the end of shut-down
+    bool loading = false;
+    uint32_t next_step = 0;
+};
+PageShow show;
+
+void end_show() {
+    demo_shutdown(show.demo);
+    show.running = false;
+    web_set_paused(false);
+    web_js_show_ended();
+}
+
+// Runs start-up pieces until one has shown a frame, so that every bar is on
+// screen for at least one animation frame. False when the canvas could not
+// be opened.
+bool load_some() {
+    const uint32_t shown = web_frames_shown();
+    while (show.next_step < DEMO_STARTUP_STEPS) {
+        if (!demo_startup_step(show.demo, show.next_step++)) return false;
+        if (web_frames_shown() != shown) return true;
+    }
+    show.loading = false;
+    return true;
+}
+
+EM_BOOL animation_frame(double, void*) {
+    if (show.loading) {
+        if (load_some()) return EM_TRUE;
+        show.running = false;
+        web_js_message("The picture could not be opened.");
+        return EM_FALSE;
+    }
+    if (web_paused()) return EM_TRUE;
+    if (show.demo.audio) mix_due_blocks(*show.demo.audio);
+    if (demo_frame(show.demo)) return EM_TRUE;
+    end_show();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The start gate was passed (a click or a key): the show starts, or starts
+// again after it ended.
+EMSCRIPTEN_KEEPALIVE void web_play() {
+    if (show.running) return;
+    web_use_virtual_clock(false);
+    web_set_paused(false);
+    show.demo = Demo{};
+    show.demo.settings.width = 320;    // the page scales the canvas itself
+    show.demo.settings.height = 240;
+    show.demo.settings.windowed = true;
+    show.demo.mix_without_thread = true;
+    show.running = show.loading = true;
+    show.next_step = 0;
+    emscripten_request_animation_frame_loop(animation_frame, nullptr);
+}
+
+// A key pressed on the page, as a virtual key code (27 Escape).
+EMSCRIPTEN_KEEPALIVE void web_key(uint32_t code) { web_queue_key(code); }
+
+// The one pause of the page (a hidden page; later a key too).
+EMSCRIPTEN_KEEPALIVE void web_pause(int paused) { web_set_paused(paused != 0); }
+
+// The audio callback: `frames` frames of 16-bit stereo for Web Audio (null
+// while nothing plays). The blocks the pull has freed are refilled at once.
+EMSCRIPTEN_KEEPALIVE const int16_t* web_audio_process(uint32_t frames) {
+    if (!web_sound_playing()) return nullptr;
+    const int16_t* samples = web_sound_pull(frames);
+    if (show.running && show.demo.audio) mix_due_blocks(*show.demo.audio);
+    return samples;
+}
+
+// What the page's status and its tests read: the show time of the last
+// frame, the sound device's position in bytes, the frames shown.
+EMSCRIPTEN_KEEPALIVE uint32_t web_show_time() { return show.demo.state.time_ms; }
+EMSCRIPTEN_KEEPALIVE uint32_t web_sound_bytes() { return platform_sound_position(); }
+EMSCRIPTEN_KEEPALIVE uint32_t web_frame_count() { return web_frames_shown(); }
+EMSCRIPTEN_KEEPALIVE int web_running() { return show.running ? 1 : 0; }
+}

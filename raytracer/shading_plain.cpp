@@ -1,0 +1,22 @@
+// The plain form of trace_sample: the same search and colour, the lights
+// through the public steps on the hit record's sums. In a file of its own: a
+// second inlined copy of the steps beside trace_sample would change how that
+// function is optimised.
+#include "raytracer/shading_steps.h"
+
+void trace_sample_plain(TracerContext& context, Scene& scene, GridSample& sample) {
+    HitRecord hit;
+    HitPoint hit_point;
+    const SceneObject* hit_object = shade_hit(context, scene, sample, hit, hit_point);
+    if (!hit_object) return;
+    const SceneObject& object = *hit_object;
+    for (int j = 0; j < scene.light_count; ++j) {
+        const SceneLight& light = *scene.lights[j];
+        light_direction(light, hit_point);
+        add_diffuse(object, light, hit_point, hit);
+        if (object.receives_shadow) shadow_test(context, scene, light, hit_point, hit, sample, j);
+        if (sample.shadow_code == 0)
+            add_specular(object, light, hit_point.reflected, hit_point, sample, hit);
+    }
+    store_colour(sample, hit, object, hit.lit);
+}

@@ -1,0 +1,39 @@
+# Sourced by the end-to-end scripts that watch the running show: its process's
+# CPU time and the lines it prints with --stats.
+
+# cpu_seconds PID: user + system CPU time of the process so far, in seconds
+# (all its threads, the renderer's among them).
+cpu_seconds() {
+    local f
+    f=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+    # After the command name: field 14 (utime) and 15 (stime) are 12 and 13 here.
+    echo "$f" | awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f\n", ($12 + $13) / hz }'
+}
+
+# wait_for_line FILE PATTERN SECONDS: FILE has a line matching PATTERN.
+wait_for_line() {
+    for _ in $(seq $(( $3 * 10 ))); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The frame loop's start: --stats names the renderer on stderr as it begins.
+LOOP_START="^tessaryl: renderer "
+
+# stat_field FILE NAME: the number after NAME in the --stats line of FILE.
+stat_field() {
+    grep "^frames computed" "$1" | sed -E "s|.*$2 ([0-9.]+).*|\\1|"
+}
+
+# within VALUE LOW HIGH: LOW <= VALUE <= HIGH, decimals allowed.
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'; }
+
+# fail MESSAGE: the test fails; the show under test (pid in `app`) goes.
+app=""
+fail() {
+    echo "FAIL: $*"
+    [ -n "$app" ] && kill -9 "$app" 2>/dev/null
+    exit 1
+}

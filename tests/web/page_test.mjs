@@ -1,0 +1,175 @@
+// The page in a real browser against the native program.
+//   node tests/web/page_test.mjs TESSARYL BUILD_WEB [CASE...]
+// TESSARYL is the native program (for --frame and --song-wav), BUILD_WEB the
+// directory scripts/build-web fills. Each case runs its own chromium.
+import {execFileSync} from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {Browser, serve} from './browser.mjs';
+import {crop, decodePng} from './png.mjs';
+
+const [native, buildWeb, ...only] = process.argv.slice(2);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryl-page-test-'));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const BYTES_PER_SECOND = 44100 * 4;
+
+function check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+function nativeFrame(ms, fps) {
+  const file = path.join(scratch, `frame-${ms}-${fps}.png`);
+  execFileSync(native, ['--frame', String(ms), '--fps', String(fps), '--out', file]);
+  return decodePng(fs.readFileSync(file)).rgb;
+}
+
+// SHA-256 of the first `bytes` bytes of the data chunk of --song-wav.
+function nativeSongDigest(seconds, bytes = seconds * BYTES_PER_SECOND) {
+  const file = path.join(scratch, `song-${seconds}.wav`);
+  execFileSync(native, ['--song-wav', file, '--seconds', String(seconds)]);
+  const wav = fs.readFileSync(file);
+  check(wav.toString('latin1', 36, 40) === 'data', 'the WAV has its data chunk at byte 36');
+  return crypto.createHash('sha256').update(wav.subarray(44, 44 + bytes)).digest('hex');
+}
+
+// The page's own record of what it handed to Web Audio, and its digest.
+const RECORDED = 'Module.page.record.reduce((n, b) => n + b.byteLength, 0)';
+async function recordedDigest(browser, bytes) {
+  return browser.evaluate(`(async () => {
+    const all = new Uint8Array(${RECORDED});
+    let at = 0;
+    for (const b of Module.page.record) { all.set(new Uint8Array(b.buffer, b.byteOffset, b.byteLength), at); at += b.byteLength; }
+    const digest = await crypto.subtle.digest('SHA-256', all.subarray(0, ${bytes}));
+    return Array.from(new Uint8Array(digest), (x) => x.toString(16).padStart(2, '0')).join('');
+  })()`);
+}
+
+const status = `({time: Module._web_show_time(), sound: Module._web_sound_bytes(),
+                 frames: Module._web_frame_count(), running: Module._web_running()})`;
+
+// Past the gate: the click that a visitor makes.
+async function startShow(browser, url) {
+  await browser.goto(url);
+  await browser.waitFor('document.body.className === "gate"', 20000);
+  await browser.evaluate('Module.page.record = []; true');
+  await browser.click(40, 40);   // away from the full-screen choice
+  await browser.waitFor('Module._web_running() && Module._web_sound_bytes() > 0', 20000);
+}
+
+const cases = {
+  // One time in every segment of the show (mostly at 10 fps, so that the
+  // frames before it are few), and one at the default 60 fps.
+  async frames(browser, url) {
+    const times = [[4000, 10], [20000, 10], [31000, 10], [36000, 10], [41500, 10], [46000, 10],
+                   [51000, 10], [66000, 10], [100000, 10], [150000, 10], [30500, 60]];
+    for (const [ms, fps] of times) {
+      await browser.goto(`${url}?frame=${ms}` + (fps === 60 ? '' : `&fps=${fps}`));
+      await browser.waitFor(`document.title === "frame ${ms}"`, 60000);
+      const shot = decodePng(await browser.screenshot());
+      check(shot.width >= 320 && shot.height >= 240, `screenshot of ${shot.width}x${shot.height}`);
+      const expected = nativeFrame(ms, fps);
+      check(crop(shot, 320, 240).equals(expected), `frame ${ms} at ${fps} fps differs from --frame`);
+    }
+  },
+
+  async song(browser, url) {
+    await browser.goto(`${url}?song=20`);
+    const title = await browser.waitFor('document.title.startsWith("song ") && document.title', 60000);
+    check(title === `song ${nativeSongDigest(20)}`, `${title} is not the digest of --song-wav`);
+  },
+
+  // The real page through its gate: the first 10 s handed to Web Audio are
+  // the music of --song-wav; the canvas shows the show meanwhile; Escape ends it
+// and the show can start again.
+  async show(browser, url) {
+    await startShow(browser, url);
+    const first = decodePng(await browser.screenshot());
+    await browser.waitFor(`${RECORDED} >= ${10 * BYTES_PER_SECOND}`, 30000);
+    const second = decodePng(await browser.screenshot());
+    const s = await browser.evaluate(status);
+    check(s.frames > 100, `only ${s.frames} frames shown`);
+    check(s.time > 5000, `show time ${s.time} ms after 10 s of music`);
+    check(!first.rgb.equals(second.rgb), 'the picture did not change');
+    // The largest 4:3 rectangle of the page, centred.
+    const box = await browser.evaluate(`JSON.stringify({page: [innerWidth, innerHeight],
+      picture: document.getElementById("picture").getBoundingClientRect()})`);
+    const {page: [w, h], picture: {x, y, width, height}} = JSON.parse(box);
+    const fits = width === Math.min(w, Math.floor(h * 4 / 3)) && height === Math.floor(width * 3 / 4);
+    check(fits && x === Math.floor((w - width) / 2) && y === Math.floor((h - height) / 2), `layout ${box}`);
+    const digest = await recordedDigest(browser, 10 * BYTES_PER_SECOND);
+    check(digest === nativeSongDigest(10), 'the first 10 s handed to Web Audio are not --song-wav');
+    await browser.key('Escape', 'Escape', 27);
+    await browser.waitFor('document.body.className === "gate" && !Module._web_running()', 5000);
+    const prompt = await browser.evaluate('document.getElementById("prompt").textContent');
+    check(prompt.includes('play again'), `after Escape the gate says "${prompt}"`);
+    // A second start: picture and music again from the start.
+    await browser.key('a', 'KeyA', 65);
+    await browser.waitFor('Module._web_running() && Module._web_sound_bytes() > 0', 20000);
+    await browser.waitFor('Module._web_show_time() > 500', 10000);
+  },
+
+  // A minimised window hides the page: picture and music stand still, and go
+  // on together when it is shown again.
+  async hidden(browser, url) {
+    await startShow(browser, url);
+    await sleep(1500);
+    await browser.setWindowState('minimized');
+    await browser.waitFor('document.hidden', 5000);
+    await sleep(300);
+    const before = await browser.evaluate(status);
+    await sleep(2000);
+    const during = await browser.evaluate(status);
+    check(during.time === before.time, `the picture went on while hidden: ${before.time} -> ${during.time}`);
+    check(during.sound === before.sound, `the music went on while hidden: ${before.sound} -> ${during.sound}`);
+    await browser.setWindowState('normal');
+    await browser.waitFor('!document.hidden', 5000);
+    await sleep(1500);
+    const after = await browser.evaluate(status);
+    const picture = after.time - during.time;
+    const music = (after.sound - during.sound) / BYTES_PER_SECOND * 1000;
+    check(picture > 500 && music > 500, `did not resume: picture +${picture} ms, music +${music} ms`);
+    // Neither skipped the 2 s it was hidden: both went on by about the same.
+    check(Math.abs(picture - music) < 600, `picture +${picture} ms against music +${music} ms`);
+  },
+
+  // A malformed value of a known key: one line, and nothing runs.
+  async query(browser, url) {
+    for (const query of ['?frame=12x', '?song=-1', '?bench=3', '?frame=5&fps=0', '?song=2&bench']) {
+      browser.console.length = 0;
+      await browser.goto(url + query);
+      await browser.waitFor('document.body.className === "error"', 10000);
+      const line = await browser.evaluate('document.getElementById("message").textContent');
+      check(line.length > 0 && !line.includes('\n'), `${query}: message "${line}"`);
+      check(browser.console.some((c) => c === line), `${query}: "${line}" not in the console`);
+      check(await browser.evaluate('document.title') === 'Quorvane / Tessaryl', `${query}: title changed`);
+    }
+    await browser.goto(url + '?colour=blue&start');   // not ours: the gate as usual
+    await browser.waitFor('document.body.className === "gate"', 10000);
+  },
+};
+
+let failed = 0;
+const server = await serve(path.resolve(buildWeb));
+for (const [name, run] of Object.entries(cases)) {
+  if (only.length && !only.includes(name)) continue;
+  const start = Date.now();
+  const browser = await Browser.launch();
+  try {
+    await run(browser, server.url);
+    console.log(`PASS ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAIL ${name}: ${error.message}`);
+    const shot = path.join(scratch, `${name}-failure.png`);
+    try { fs.writeFileSync(shot, await browser.screenshot()); console.log(`  screenshot: ${shot}`); } catch (e) { /* gone */ }
+    if (browser.console.length) console.log(`  console:\n    ${browser.console.slice(-10).join('\n    ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+await server.close();
+if (!failed) fs.rmSync(scratch, {recursive: true, force: true});
+process.exit(failed ? 1 : 0);
