@@ -101,7 +101,8 @@ void start_controls(Demo& demo) {
     overlay_open(c->overlay, demo.settings.width, demo.settings.height);
     demo.presenter.overlay = &c->overlay;
     c->fps_mark = platform_tick_count();
-    if (demo.viewer.start_ms != 0) seek_or_end(demo, demo.viewer.start_ms);
+    // A start past the end without the loop: the first pass ends the show.
+    if (demo.viewer.start_ms != 0) c->over = !seek_or_end(demo, demo.viewer.start_ms);
 }
 
 void release_controls(Demo& demo) {
@@ -121,15 +122,23 @@ void pause_show(Demo& demo, bool paused) {
     if (paused == c.paused) return;
     const uint32_t now = platform_tick_count();
     platform_sound_pause(paused);
-    if (paused) c.pause_tick = now;
-    else demo.state.clock_start += now - c.pause_tick;   // the clock goes on where it stood
+    if (paused) {
+        c.pause_tick = now;
+    } else {
+        demo.state.clock_start += now - c.pause_tick;   // the clock goes on where it stood
+        // The frames per second count the frames shown since the pause ended.
+        c.fps_mark = now;
+        c.fps_frames = 0;
+    }
     c.paused = paused;
 }
+
+bool demo_paused(const Demo& demo) { return demo.controls && demo.controls->paused; }
 
 bool controlled_frame(Demo& demo) {
     DemoState& s = demo.state;
     ShowControls& c = *demo.controls;
-    if (!take_keys(demo)) return false;
+    if (c.over || !take_keys(demo)) return false;
     if (c.paused) {
         // The timeline does not run again for the held time: it would apply
         // the trails' filters once more.

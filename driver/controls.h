@@ -45,6 +45,7 @@ struct ShowControls {
     uint32_t* scratch_frame;   // a frame the replay draws into and nobody shows
     SongSnapshots songs;       // empty when no music plays
     bool paused;
+    bool over;                 // a start past the end: the show ends at the first pass
     uint32_t pause_tick;       // platform tick of the pause (or of a seek while paused)
     Overlay overlay;
     uint32_t fps_mark;         // tick where the frames counted since began

@@ -82,6 +82,9 @@ constexpr uint32_t DEMO_STARTUP_STEPS = 27;
 bool demo_startup_step(Demo& demo, uint32_t step);
 // One pass of the frame loop; false when the loop ends (quit or past the end).
 bool demo_frame(Demo& demo);
+// Whether the viewer paused the show: a pass then shows the held frame again
+// and computes none.
+bool demo_paused(const Demo& demo);
 void demo_shutdown(Demo& demo);
 
 // The whole program after the setup dialog: exit code 0, or 1 when the display

@@ -248,7 +248,7 @@ TEST_F(ControlsTest, KeysSeekAndShowTheOverlay) {
     demo_shutdown(demo);
 }
 
-// Past the end the show ends, unless it loops.
+// Past the end the show ends, unless it loops: by a key or by --start.
 TEST_F(ControlsTest, SeekPastTheEndEndsTheShow) {
     Demo demo;
     ASSERT_TRUE(start_offline_demo(demo, false, keys_on()));
@@ -256,6 +256,17 @@ TEST_F(ControlsTest, SeekPastTheEndEndsTheShow) {
     ASSERT_TRUE(frame_at(demo, 170000));
     EXPECT_FALSE(press(demo, KEY_RIGHT));
     demo_shutdown(demo);
+    for (bool loop : {false, true}) {
+        ViewerOptions late = keys_on();
+        late.start_ms = DEMO_END_MS + 1;
+        late.loop = loop;
+        ASSERT_TRUE(start_offline_demo(demo, false, late));
+        EXPECT_EQ(frame_at(demo, 0), loop) << "loop " << loop;
+        if (loop) {
+            EXPECT_EQ(demo.state.time_ms, 0u);
+        }
+        demo_shutdown(demo);
+    }
 }
 
 // Tab shows the overlay on the display and never in the show's frame.
