@@ -90,6 +90,18 @@ std::vector<int16_t> song_pcm(uint32_t blocks) {
     return pcm;
 }
 
+// Bytes the allocator has handed out and not taken back; 0 where the C
+// library cannot tell (the Windows build), which leaves the check to Linux.
+size_t heap_in_use() {
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#elif defined(__EMSCRIPTEN__)
+    return size_t(mallinfo().uordblks);
+#else
+    return 0;
+#endif
+}
+
 int open_files() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
@@ -329,7 +341,7 @@ TEST_F(ControlsTest, FiveLoopsRepeatTheShowAndHoldNothingMore) {
         ASSERT_TRUE(frame_at(demo, 90000));
         ASSERT_TRUE(frame_at(demo, 140000));
         ASSERT_TRUE(frame_at(demo, DEMO_END_MS + 1));   // loops: the clock reads 0 again
-        const size_t now_memory = mallinfo2().uordblks;
+        const size_t now_memory = heap_in_use();
         const int now_threads = settled_thread_count(), now_files = open_files();
         // Memory in use may move by a few bytes (the thread's start record,
         // freed once it runs): a leak of anything a loop obtains is far more.

@@ -93,7 +93,10 @@ TEST(Seek, RebuildsTheShowOfEverySegment) {
                               scene_values(demo), demo.tracer->last_occluder};
                 ++next;
             }
-            ASSERT_LE(t, TABLE[next].ms) << "target " << TABLE[next].ms << " is off the grid";
+            // Past the last target there is no next one to look at.
+            if (next < TARGETS) {
+                ASSERT_LE(t, TABLE[next].ms) << "target " << TABLE[next].ms << " is off the grid";
+            }
         }
         demo_shutdown(demo);
     }
