@@ -90,25 +90,26 @@ std::vector<int16_t> song_pcm(uint32_t blocks) {
     return pcm;
 }
 
-// Bytes the allocator has handed out and not taken back; 0 where the C
-// library cannot tell (the Windows build), which leaves the check to Linux.
-size_t heap_in_use() {
-#if defined(__GLIBC__)
-    return mallinfo2().uordblks;
-#elif defined(__EMSCRIPTEN__)
-    return size_t(mallinfo().uordblks);
-#else
-    return 0;
-#endif
-}
+// What a loop must not grow: the bytes the allocator has handed out, the
+// process's threads and its open files. Read on Linux only: the Windows build
+// runs under Wine, whose own threads and descriptors come and go, and its C
+// library cannot tell the heap in use; WebAssembly has no /proc.
+struct Holdings {
+    size_t memory;
+    int threads, files;
+};
 
-int open_files() {
-    int n = 0;
+Holdings holdings() {
+    Holdings h = {};
+#if defined(__linux__) && defined(__GLIBC__)
+    h.memory = mallinfo2().uordblks;
+    h.threads = settled_thread_count();
     if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
+        while (readdir(d)) ++h.files;
         closedir(d);
     }
-    return n;
+#endif
+    return h;
 }
 
 class ControlsTest : public ::testing::Test {
@@ -260,6 +261,25 @@ TEST_F(ControlsTest, KeysSeekAndShowTheOverlay) {
     demo_shutdown(demo);
 }
 
+// Without the viewer's options (the Windows program) the keys other than
+// Escape are consumed without effect: the frames are the plain show's.
+TEST_F(ControlsTest, WithoutTheOptionsOnlyEscapeActs) {
+    const std::vector<uint64_t> reference = reference_frames(1000);
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo, false));
+    EXPECT_EQ(demo.controls, nullptr);
+    const uint32_t keys[] = {KEY_SPACE, KEY_RIGHT, KEY_PAGE_DOWN, KEY_HOME, KEY_TAB, KEY_LEFT};
+    for (uint32_t i = 0; grid_time(i) <= 1000; ++i) {
+        if (i < sizeof keys / sizeof keys[0]) offline_queue_event(WINDOW_KEY_DOWN, keys[i]);
+        ASSERT_TRUE(frame_at(demo, grid_time(i)));
+        ASSERT_EQ(frame_hash(demo.state.screen), reference[i]) << grid_time(i);
+    }
+    offline_queue_event(WINDOW_KEY_DOWN, 0x1B);
+    ASSERT_TRUE(frame_at(demo, 1100));   // the present pumps Escape
+    EXPECT_FALSE(frame_at(demo, 1200));
+    demo_shutdown(demo);
+}
+
 // Past the end the show ends, unless it loops: by a key or by --start.
 TEST_F(ControlsTest, SeekPastTheEndEndsTheShow) {
     Demo demo;
@@ -330,8 +350,7 @@ TEST_F(ControlsTest, FiveLoopsRepeatTheShowAndHoldNothingMore) {
     viewer.loop = true;
     Demo demo;
     ASSERT_TRUE(start_offline_demo(demo, true, viewer));
-    size_t memory = 0;
-    int threads = 0, files = 0;
+    Holdings first = {}, last = {};
     for (int loop = 0; loop < 5; ++loop) {
         for (uint32_t i = 0; grid_time(i) <= 500; ++i) {
             ASSERT_TRUE(frame_at(demo, grid_time(i)));
@@ -341,19 +360,18 @@ TEST_F(ControlsTest, FiveLoopsRepeatTheShowAndHoldNothingMore) {
         ASSERT_TRUE(frame_at(demo, 90000));
         ASSERT_TRUE(frame_at(demo, 140000));
         ASSERT_TRUE(frame_at(demo, DEMO_END_MS + 1));   // loops: the clock reads 0 again
-        const size_t now_memory = heap_in_use();
-        const int now_threads = settled_thread_count(), now_files = open_files();
+        const Holdings now = holdings();
         // Memory in use may move by a few bytes (the thread's start record,
         // freed once it runs): a leak of anything a loop obtains is far more.
-        if (loop == 1) memory = now_memory;
+        if (loop == 1) first = now;
         if (loop >= 1) {
-            EXPECT_LT(now_memory > memory ? now_memory - memory : memory - now_memory, 1024u)
+            EXPECT_LT(now.memory > first.memory ? now.memory - first.memory : first.memory - now.memory,
+                      1024u)
                 << "loop " << loop;
-            EXPECT_EQ(now_threads, threads) << "loop " << loop;
-            EXPECT_EQ(now_files, files) << "loop " << loop;
+            EXPECT_EQ(now.threads, last.threads) << "loop " << loop;
+            EXPECT_EQ(now.files, last.files) << "loop " << loop;
         }
-        threads = now_threads;
-        files = now_files;
+        last = now;
     }
     demo_shutdown(demo);
 }
