@@ -80,24 +80,22 @@ void present(Demo& demo) {
 
 }  // namespace
 
+void open_controls(Demo& demo) {
+    demo.controls = any_option(demo.viewer) ? alloc_array<ShowControls>(1) : nullptr;
+}
+
+void keep_song_snapshots(Demo& demo) {
+    if (!demo.controls || !demo.music || !demo.audio) return;
+    const AudioOutput& out = *demo.audio;
+    build_song_snapshots(demo.controls->songs, *demo.music, out.rate, out.block_frames,
+                         first_block_at(DEMO_END_MS, out.rate, out.block_frames));
+}
+
 void start_controls(Demo& demo) {
-    demo.controls = nullptr;
-    if (!any_option(demo.viewer)) return;
-    ShowControls* c = alloc_array<ShowControls>(1);
-    demo.controls = c;
+    ShowControls* c = demo.controls;
+    if (!c) return;
     c->start = keep_show_start(demo);
     c->scratch_frame = alloc_array<uint32_t>(FRAME_PIXELS);
-    if (demo.audio && demo.audio->current_module) {
-        // The song's snapshots take a moment: the show's clock and the music
-        // wait for them together, as in a pause.
-        const uint32_t held = platform_tick_count();
-        platform_sound_pause(true);
-        const AudioOutput& out = *demo.audio;
-        build_song_snapshots(c->songs, *out.current_module, out.rate, out.block_frames,
-                             first_block_at(DEMO_END_MS, out.rate, out.block_frames));
-        platform_sound_pause(false);
-        demo.state.clock_start += platform_tick_count() - held;
-    }
     overlay_open(c->overlay, demo.settings.width, demo.settings.height);
     demo.presenter.overlay = &c->overlay;
     c->fps_mark = platform_tick_count();

@@ -53,9 +53,14 @@ struct ShowControls {
     uint32_t fps;              // frames shown per second over the last full second
 };
 
-// Start-up, after the last step: when a viewer option is on, keeps the show's
-// start, plays the song once for its snapshots (with the clock and the sound
-// held meanwhile) and seeks to viewer.start_ms. Does nothing otherwise.
+// Start-up, in this order, each doing nothing without a viewer option:
+// before the music, the controls are obtained; between loading the song and
+// playing it, the song is played once into scratch memory for its snapshots
+// (about 0.15 s; before the device plays, so nothing has to be held); after
+// the last step, the show's start is kept, the overlay opened and the show
+// seeked to viewer.start_ms.
+void open_controls(Demo& demo);
+void keep_song_snapshots(Demo& demo);
 void start_controls(Demo& demo);
 void release_controls(Demo& demo);
 // The frame loop's pass with the controls: keys, then the frame (or, paused,

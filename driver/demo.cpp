@@ -76,6 +76,7 @@ void finish_loading(Demo& demo) {
     DemoState& s = demo.state;
     loading_step(demo, 14);                                            // 23
     clear_frame(s.screen);                                             // 24
+    open_controls(demo);
     start_music(demo);                                                 // 25
     s.clock_start = clock_mark();                                      // 26
     clear_frame(s.work);                                               // 27

@@ -129,18 +129,20 @@ bool stop_playback(AudioOutput& out, Module* module) {
     return true;
 }
 
-Module* music_start(AudioOutput& out, const ModuleName& name) {
+Module* music_load(AudioOutput& out, const ModuleName& name) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
     if (!audio_open(out, AUDIO_RATE)) {
         platform_message_box("Failed to init sound");
         return nullptr;
     }
     Module* module = load_song(out.callbacks, name);
-    if (!module) {
-        platform_message_box("Failed to load song");
-        return nullptr;
-    }
-    start_playback(out, module);
+    if (!module) platform_message_box("Failed to load song");
+    return module;
+}
+
+Module* music_start(AudioOutput& out, const ModuleName& name) {
+    Module* module = music_load(out, name);
+    if (module) start_playback(out, module);
     return module;
 }
 

@@ -52,6 +52,9 @@ void audio_init(AudioOutput& out);
 // that was playing is stopped first; its module stays the caller's, for
 // music_free.
 Module* music_start(AudioOutput& out, const ModuleName& name);
+// music_start without its start_playback: the device is open and the module
+// loaded (or null after the same messages), nothing plays yet.
+Module* music_load(AudioOutput& out, const ModuleName& name);
 // Stops playback when it is this module's, then releases the module; false
 // for null.
 bool music_free(AudioOutput& out, Module* module);
