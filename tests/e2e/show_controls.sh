@@ -53,11 +53,16 @@ key() {
     xdotool key --window "$win" "$1"
     sleep 0.4
 }
-# expect_overlay NAME PATTERN: the overlay's text matches the extended regex.
+# expect_overlay NAME PATTERN: the overlay's text comes to match the extended
+# regex (a seek takes a moment, longer in a sanitizer build).
 expect_overlay() {
-    overlay "$1"
-    echo "$1: $text"
-    [[ $text =~ $2 ]] || fail "$1: overlay '$text' does not match '$2'"
+    for _ in $(seq 40); do
+        overlay "$1"
+        [[ $text =~ $2 ]] && { echo "$1: $text"; return 0; }
+        shots=$((shots - 1))
+        sleep 0.25
+    done
+    fail "$1: overlay '$text' does not match '$2'"
 }
 
 overlay before
