@@ -8,7 +8,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE] [--start MS] [--stats]\n"
+    "usage: tessaryl [--windowed] [--mode WxH] [--song FILE] [--start MS] [--loop] [--stats]\n"
     "       tessaryl --capture OUT [--fps N] [--size WxH] [--seconds S]\n"
     "       tessaryl --frame MS --out FILE.png [--fps N]\n"
     "       tessaryl --scene SLOT --time MS --out FILE.png [--frames N --step MS]\n"
@@ -19,7 +19,8 @@ const char* const USAGE =
     "  --windowed        play in a window instead of full screen (skips the setup dialog)\n"
     "  --mode WxH        display size, e.g. 1024x768 (skips the setup dialog)\n"
     "  --song FILE       play an XM module instead of the show's own music\n"
-    "  --start MS        begin the show clock at MS after the loading\n"
+    "  --start MS        begin the show at show time MS (as if it had played up to there)\n"
+    "  --loop            play the show again from its start each time it ends\n"
     "  --stats           print the frame counts and times when the show ends\n"
     "  --capture OUT     render the whole show offline: OUT.mp4/.mkv/.webm is a video\n"
     "                    (needs ffmpeg), any other OUT a directory of PNG frames and show.wav\n"
@@ -34,7 +35,16 @@ const char* const USAGE =
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
     "  --help            this text\n"
     "\n"
-    "A missing output directory is made (its parent must exist).\n";
+    "A missing output directory is made (its parent must exist).\n"
+    "\n"
+    "Keys while the show plays:\n"
+    "  Space             pause and resume\n"
+    "  Left, Right       10 seconds back, forward\n"
+    "  Page Up           the start of this segment (of the previous one within its first second)\n"
+    "  Page Down         the start of the next segment\n"
+    "  Home              the show from its start\n"
+    "  Tab               show or hide the show time, segment number and frames per second\n"
+    "  Escape            end the show\n";
 
 struct Tool {
     const char* flag;

@@ -1,8 +1,8 @@
 // The Linux program's frame loop on SDL. The driver renders the frame for the
 // show clock's time and presents it; this loop adds what a viewer expects
 // around it: presents paced to the display (the SDL backend's), no frames
-// computed while the window is out of sight, a window that fits the screen, a
-// start time other than 0, and the counts of --stats.
+// computed while the window is out of sight, a window that fits the screen,
+// and the counts of --stats. --start, --loop and the keys are the driver's.
 #include "cli/play_loop.h"
 
 #include <cstdio>
@@ -50,10 +50,6 @@ void report_display(const DemoSettings& settings) {
 int play_paced(Demo& demo, const PlaybackOptions& options) {
     fit_window(demo.settings);
     if (!demo_startup(demo)) return 1;
-    // A plain offset of the show clock: the frames from here on are those of
-    // the later time; what earlier frames left in the feedback buffers is not
-    // recreated.
-    demo.state.clock_start -= options.start_ms;
     if (options.stats) report_display(demo.settings);
 
     PlaybackStats stats = {};
@@ -62,8 +58,12 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     for (;;) {
         if (demo.presenter.quit_requested) break;
         if (sdl_window_hidden()) {
-            // Out of sight: the clock runs on, nothing is computed.
-            if (clock_elapsed(demo.state.clock_start) > DEMO_END_MS) break;
+            // Out of sight: the clock runs on (held while paused), nothing is
+            // computed until the end, where the driver ends the show or loops.
+            if (!demo_paused(demo) && clock_elapsed(demo.state.clock_start) > DEMO_END_MS) {
+                if (!demo_frame(demo)) break;
+                continue;
+            }
             sdl_wait_for_event(HIDDEN_WAKE_MS);
             platform_surface_pump(to_presenter, &demo.presenter);
             continue;
@@ -72,7 +72,9 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
         const uint64_t presents = sdl_present_count();
         const bool more = demo_frame(demo);
         const bool presented = sdl_present_count() != presents;
-        stats_frame(stats, (presented ? sdl_last_show_ns() : sdl_now_ns()) - begin, presented);
+        // Paused, the pass showed the held frame again: a present, no frame.
+        if (demo_paused(demo)) stats.presented += presented ? 1 : 0;
+        else stats_frame(stats, (presented ? sdl_last_show_ns() : sdl_now_ns()) - begin, presented);
         if (!more) break;
     }
     stats.end_ns = sdl_now_ns();

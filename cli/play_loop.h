@@ -6,7 +6,6 @@
 struct Demo;
 
 struct PlaybackOptions {
-    uint32_t start_ms;    // --start: the show clock begins here after the loading
     bool stats;           // --stats: one line when the show ends
 };
 

@@ -47,8 +47,13 @@ int set_song(PlayRequest& r, const char* value) {
 }
 
 int set_start(PlayRequest& r, const char* value) {
-    if (!parse_uint(value, &r.playback.start_ms))
+    if (!parse_uint(value, &r.demo.viewer.start_ms))
         return tool_fail("--start: '%s' is not a show time in milliseconds", value);
+    return 0;
+}
+
+int set_loop(PlayRequest& r, const char*) {
+    r.demo.viewer.loop = true;
     return 0;
 }
 
@@ -62,6 +67,7 @@ const PlayOption PLAY_OPTIONS[] = {
     {"--mode", "a value such as 1024x768", set_mode},
     {"--song", "a file", set_song},
     {"--start", "a show time in milliseconds", set_start},
+    {"--loop", nullptr, set_loop},
     {"--stats", nullptr, set_stats},
 };
 
@@ -93,6 +99,7 @@ int play_show(int argc, char** argv) {
     }
     platform_select(sdl_backend());
     Demo& demo = request.demo;
+    demo.viewer.keys = true;   // the Linux program has the viewer's keys
     int code = 0;
     if (request.skip_dialog || demo_setup(demo)) code = play_paced(demo, request.playback);
     sdl_end();

@@ -7,6 +7,7 @@
 #include "common/memory.h"
 #include "common/types.h"
 #include "driver/clock.h"
+#include "driver/controls.h"
 #include "driver/steps.h"
 
 namespace {
@@ -75,11 +76,13 @@ void finish_loading(Demo& demo) {
     DemoState& s = demo.state;
     loading_step(demo, 14);                                            // 23
     clear_frame(s.screen);                                             // 24
+    open_controls(demo);
     start_music(demo);                                                 // 25
     s.clock_start = clock_mark();                                      // 26
     clear_frame(s.work);                                               // 27
     demo.presenter.quit_requested = false;                             // 28
     free_generator(demo);                                              // 29
+    start_controls(demo);
 }
 
 typedef void (*StartupStep)(Demo& demo);
@@ -127,6 +130,7 @@ bool demo_startup(Demo& demo) {
 bool demo_frame(Demo& demo) {
     DemoState& s = demo.state;
     if (demo.presenter.quit_requested) return false;
+    if (demo.controls) return controlled_frame(demo);
     s.time_ms = clock_elapsed(s.clock_start);
     run_timeline(s, s.final_picture, *demo.tracer);
     if (s.time_ms > DEMO_END_MS) return false;
@@ -136,6 +140,7 @@ bool demo_frame(Demo& demo) {
 
 void demo_shutdown(Demo& demo) {
     DemoState& s = demo.state;
+    release_controls(demo);
     release_texture_library(demo);                                     // 1 (table: 5)
     release_greetings(demo);                                           // 2
     release_scenes(demo);                                              // 3

@@ -15,6 +15,7 @@ struct Module;
 struct TracerContext;
 struct GeneratorContext;
 struct AudioOutput;
+struct ShowControls;
 
 constexpr uint32_t DEMO_END_MS = 175000;
 constexpr int32_t LOADING_BAR_Y = 120;
@@ -39,6 +40,16 @@ struct DemoState {
     uint32_t* scaled;              // width x height: the frame in display size
 };
 
+// What a viewer may do besides Escape: keys to pause, seek and show the time
+// overlay, the show again from its start when it ends, a start elsewhere than
+// at 0. Each entry point chooses; all off (the Windows program) keeps the show
+// as it always was.
+struct ViewerOptions {
+    bool keys;            // Space, Left, Right, Page Up, Page Down, Home, Tab
+    bool loop;            // past the end, the show starts again as at its first start
+    uint32_t start_ms;    // a seek from 0 before the first frame
+};
+
 // The driver's whole world: the state of the show and the contexts of the
 // subsystems (each made fresh here, so a test can run a second show).
 struct Demo {
@@ -52,6 +63,8 @@ struct Demo {
     const char* song_path;         // a module file to play instead of SONG 120, or null
     bool without_music;            // tools that render the music apart skip the device
     bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
+    ViewerOptions viewer;
+    ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
 
 // Clears the frame and draws the bar of `step` around row y; steps above 15 do
@@ -69,6 +82,9 @@ constexpr uint32_t DEMO_STARTUP_STEPS = 27;
 bool demo_startup_step(Demo& demo, uint32_t step);
 // One pass of the frame loop; false when the loop ends (quit or past the end).
 bool demo_frame(Demo& demo);
+// Whether the viewer paused the show: a pass then shows the held frame again
+// and computes none.
+bool demo_paused(const Demo& demo);
 void demo_shutdown(Demo& demo);
 
 // The whole program after the setup dialog: exit code 0, or 1 when the display

@@ -57,6 +57,10 @@ void stop_music(Demo& demo);
 
 // The timeline: renders the frame for state.time_ms into screen.
 void run_timeline(DemoState& state, const uint32_t* final_picture, TracerContext& tracer);
+// What run_timeline sets for state.time_ms without drawing: the rotations, the
+// radius and the camera values it writes, the scene's tracks at the render
+// time and the particles' moved points. Touches no frame and no tracer.
+void pose_timeline(DemoState& state);
 
 // Bar step n and a present, or a bare present without a new bar (step 0).
 void loading_step(Demo& demo, uint32_t step);

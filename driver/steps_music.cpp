@@ -1,6 +1,7 @@
 // Music steps: the music starts right before the show clock (step 25) and is
 // freed, then the device closed, at shut-down (step 7). The tools render the
 // music apart and skip both.
+#include "driver/controls.h"
 #include "driver/steps.h"
 #include "music/audio_output.h"
 
@@ -15,7 +16,12 @@ void start_music(Demo& demo) {
     audio_init(*demo.audio);
     demo.audio->use_thread = !demo.mix_without_thread;
     const ModuleName name = demo.song_path ? song_file(demo.song_path) : song_resource(SONG_RESOURCE);
-    demo.music = music_start(*demo.audio, name);
+    demo.music = music_load(*demo.audio, name);
+    if (!demo.music) return;
+    // Before the device plays: the snapshots take a moment, and the music
+    // starts right before the show clock.
+    keep_song_snapshots(demo);
+    start_playback(*demo.audio, demo.music);
 }
 
 void stop_music(Demo& demo) {

@@ -2,6 +2,11 @@
 // one scene and laying the 2D layer over it. Derived values use the
 // single-precision constants in double arithmetic and are rounded to float where
 // they are handed on; times between segments touch nothing.
+//
+// Without a tracer the timeline only poses the show for the time: it sets what
+// it sets on the scenes and the particles and applies the scene's tracks, and
+// draws nothing. A replay of the show up to a time runs it so for the frames
+// whose pictures it does not need.
 #include <cmath>
 #include <cstring>
 
@@ -28,23 +33,35 @@ struct Times {
     double a;     // base angle in radians
 };
 
-void title_sphere(DemoState& s, TracerContext& tracer, const Times& now) {
-    clear(s.screen, FRAME_PIXELS);
+// Renders the scene into the target at `time`; without a tracer applies its
+// tracks alone (what the render would have applied) and returns false.
+bool render(TracerContext* tracer, uint32_t* target, Scene& scene, uint32_t time) {
+    if (!tracer) {
+        animate_objects(scene, time);
+        animate_camera(scene, time);
+        return false;
+    }
+    render_scene(*tracer, target, scene, int32_t(time));
+    return true;
+}
+
+void title_sphere(DemoState& s, TracerContext* tracer, const Times& now) {
     set_rotation(*s.scenes[6]->objects[0], 0.0f, float(now.a), 0.0f);
-    render_scene(tracer, s.work, *s.scenes[6], int32_t(now.t));
+    if (!render(tracer, s.work, *s.scenes[6], now.t)) return;
+    clear(s.screen, FRAME_PIXELS);
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     for (int i = 0; i < 3; ++i) radial_smear(s.work, 160, 120, 5);
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     add_frame(s.screen, s.work);
 }
 
-void straight_render(DemoState& s, TracerContext& tracer, int slot, uint32_t time) {
-    clear(s.screen, FRAME_PIXELS);
-    render_scene(tracer, s.screen, *s.scenes[slot], int32_t(time));
+void straight_render(DemoState& s, TracerContext* tracer, int slot, uint32_t time) {
+    if (tracer) clear(s.screen, FRAME_PIXELS);
+    render(tracer, s.screen, *s.scenes[slot], time);
 }
 
 // Segments 3 to 7: one credit picture over its blurred scene.
-void credit(DemoState& s, TracerContext& tracer, const Times& now, int slot) {
+void credit(DemoState& s, TracerContext* tracer, const Times& now, int slot) {
     const float a = float(now.a);
     const float a2 = float(2.0 * now.a);   // doubled before the rounding
     Scene& scene = *s.scenes[slot];
@@ -73,25 +90,25 @@ void credit(DemoState& s, TracerContext& tracer, const Times& now, int slot) {
         set_rotation(*scene.objects[0], a2, a2, 0.0f);
         break;
     }
+    if (!render(tracer, s.work, scene, now.t)) return;
     clear(s.screen, FRAME_PIXELS);
-    render_scene(tracer, s.work, scene, int32_t(now.t));
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     add_frame(s.screen, s.work);
     add_picture(s.screen, s.pictures[slot]);
 }
 
 // Segment 9: the camera flies and rolls while the greeting pages zoom past.
-void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
+void greetings(DemoState& s, TracerContext* tracer, const Times& now) {
     const double sec = double(now.t - 79000u) * MS;
     const double q = sec * QUARTER;
+    Camera& camera = *s.scenes[5]->camera;
+    camera.angles[2] = float(sec * ROLL_RATE);
+    camera.position.z = float(-75.0 - sec * QUARTER);
+    if (!render(tracer, s.work, *s.scenes[5], now.t)) return;
     // Only the scratch page's central window reaches the screen, and every
     // step below works pixel by pixel: the steps run over that window alone.
     clear_page_window(s.greeting_scratch);
     clear(s.screen, FRAME_PIXELS);
-    Camera& camera = *s.scenes[5]->camera;
-    camera.angles[2] = float(sec * ROLL_RATE);
-    camera.position.z = float(-75.0 - sec * QUARTER);
-    render_scene(tracer, s.work, *s.scenes[5], int32_t(now.t));
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     add_frame(s.screen, s.work);
     // Until the first page is drawn the scratch page is black, and fading black
@@ -111,22 +128,26 @@ void greetings(DemoState& s, TracerContext& tracer, const Times& now) {
 }
 
 // Segment 10: the intro text as particles, then the closing picture.
-void finale(DemoState& s, const uint32_t* final_picture, const Times& now) {
+// Posing only (draw false), the particles move and nothing is drawn.
+void finale(DemoState& s, const uint32_t* final_picture, bool draw, const Times& now) {
     const double sec = double(now.t - 124000u) * MS;
-    clear(s.screen, FRAME_PIXELS);
+    if (draw) clear(s.screen, FRAME_PIXELS);
     const float r = float(sec * PARTICLE_GROWTH + 10.0);
     if (r < 179.0f) {
         const float amount = r * std::sin(float(PARTICLE_SWING * sec));
         move_particles(*s.text_particles, amount);
-        draw_particles(s.screen, s.text_particles->sprite, *s.text_particles);
-    } else {
+        if (draw) draw_particles(s.screen, s.text_particles->sprite, *s.text_particles);
+    } else if (draw) {
         std::memcpy(s.screen, final_picture, FRAME_PIXELS * sizeof(uint32_t));
     }
 }
 
 }  // namespace
 
-void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tracer) {
+namespace {
+
+// The frame for s.time_ms; with no tracer the pose alone.
+void timeline(DemoState& s, const uint32_t* final_picture, TracerContext* tracer) {
     const uint32_t t = s.time_ms;
     const Times now = {t, double(t) * MS * QUARTER - BASE_OFFSET};
     auto inside = [t](uint32_t a, uint32_t b) { return a < t && t < b; };
@@ -139,5 +160,13 @@ void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tr
     else if (inside(49000, 54000)) credit(s, tracer, now, 4);
     else if (inside(54000, 79000)) straight_render(s, tracer, 8, t - 54000);
     else if (inside(79000, 124000)) greetings(s, tracer, now);
-    else if (inside(124000, 180000)) finale(s, final_picture, now);
+    else if (inside(124000, 180000)) finale(s, final_picture, tracer != nullptr, now);
 }
+
+}  // namespace
+
+void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tracer) {
+    timeline(s, final_picture, &tracer);
+}
+
+void pose_timeline(DemoState& s) { timeline(s, nullptr, nullptr); }

@@ -89,22 +89,24 @@ bool start_playback(AudioOutput& out, Module* module) {
     out.mix_storage = alloc_zeroed(mix_bytes(out));
     const uintptr_t address = reinterpret_cast<uintptr_t>(out.mix_storage);
     out.mix_buffer = reinterpret_cast<float*>((address + 15) & ~uintptr_t(15));
+    play_ring_from_start(out);
+    return true;
+}
+
+void play_ring_from_start(AudioOutput& out) {
     out.next_block = 0;
     do fill_ring_block(out);
     while (out.next_block != 0);
     platform_sound_play_loop(reinterpret_cast<uint8_t*>(out.ring), uint32_t(ring_bytes(out)));
     out.stop_requested.store(false, std::memory_order_release);
-    if (!out.use_thread) return true;
+    if (!out.use_thread) return;
     // The thread itself clears thread_finished; until it runs, a stop must still
     // wait for it.
     out.thread_finished.store(false, std::memory_order_release);
     out.thread = std::thread(mixing_thread, &out);
-    return true;
 }
 
-bool stop_playback(AudioOutput& out, Module* module) {
-    if (!module) return false;
-    if (module != out.current_module) return true;
+void stop_mixing_thread(AudioOutput& out) {
     out.stop_requested.store(true, std::memory_order_release);
     while (out.mixing_busy.load(std::memory_order_acquire)) {
     }
@@ -114,6 +116,12 @@ bool stop_playback(AudioOutput& out, Module* module) {
     // From here the device no longer reads the ring: a start may refill it
     // from block 0 (the position starts again at 0) and music_stop release it.
     platform_sound_reset();
+}
+
+bool stop_playback(AudioOutput& out, Module* module) {
+    if (!module) return false;
+    if (module != out.current_module) return true;
+    stop_mixing_thread(out);
     if (out.mix_storage) release(out.mix_storage, mix_bytes(out));
     out.mix_storage = nullptr;
     out.mix_buffer = nullptr;
@@ -121,18 +129,20 @@ bool stop_playback(AudioOutput& out, Module* module) {
     return true;
 }
 
-Module* music_start(AudioOutput& out, const ModuleName& name) {
+Module* music_load(AudioOutput& out, const ModuleName& name) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
     if (!audio_open(out, AUDIO_RATE)) {
         platform_message_box("Failed to init sound");
         return nullptr;
     }
     Module* module = load_song(out.callbacks, name);
-    if (!module) {
-        platform_message_box("Failed to load song");
-        return nullptr;
-    }
-    start_playback(out, module);
+    if (!module) platform_message_box("Failed to load song");
+    return module;
+}
+
+Module* music_start(AudioOutput& out, const ModuleName& name) {
+    Module* module = music_load(out, name);
+    if (module) start_playback(out, module);
     return module;
 }
 

@@ -52,6 +52,9 @@ void audio_init(AudioOutput& out);
 // that was playing is stopped first; its module stays the caller's, for
 // music_free.
 Module* music_start(AudioOutput& out, const ModuleName& name);
+// music_start without its start_playback: the device is open and the module
+// loaded (or null after the same messages), nothing plays yet.
+Module* music_load(AudioOutput& out, const ModuleName& name);
 // Stops playback when it is this module's, then releases the module; false
 // for null.
 bool music_free(AudioOutput& out, Module* module);
@@ -70,6 +73,15 @@ bool start_playback(AudioOutput& out, Module* module);
 // (it reads the ring no more), the mix buffer released; the ring stays for the
 // next start. False for null; a module that is not playing is left alone.
 bool stop_playback(AudioOutput& out, Module* module);
+// Fills the whole ring from the module's playback state as it stands, hands it
+// to the device from its start and starts the mixing thread when use_thread is
+// set (start_playback's last steps; a seek repeats them after moving the
+// playback state).
+void play_ring_from_start(AudioOutput& out);
+// stop_playback's first half: the thread is joined and the device reset, so
+// the playback state, the ring and the mix buffer belong to the calling thread.
+// Nothing is released; play_ring_from_start goes on from there.
+void stop_mixing_thread(AudioOutput& out);
 // One pass of the mixing loop: reads the device position and fills the blocks
 // from next_block up to the one playing (a stop request ends it between
 // blocks). Nothing while stopped. The mixing thread runs it every 5 ms.

@@ -30,6 +30,7 @@ struct PlatformBackend {
     void (*raise_thread_priority)();
     DialogResult (*setup_dialog)(const char* const* mode_texts, uint32_t count,
                                  int32_t preselected, int32_t* chosen, bool* windowed);
+    void (*sound_pause)(bool paused);
 };
 
 // Installs a backend for every later platform_* call. Main thread, before the

@@ -72,6 +72,9 @@ void platform_sound_published(uint32_t offset, uint32_t bytes) {
 uint32_t platform_sound_position() {
     return backend().sound_position ? backend().sound_position() : 0;
 }
+void platform_sound_pause(bool paused) {
+    if (backend().sound_pause) backend().sound_pause(paused);
+}
 void platform_sound_reset() {
     if (backend().sound_reset) backend().sound_reset();
 }

@@ -76,6 +76,11 @@ void platform_sound_play_loop(uint8_t* buffer, uint32_t bytes);
 // on a thread of its own must not read them before.
 void platform_sound_published(uint32_t offset, uint32_t bytes);
 uint32_t platform_sound_position();    // any thread
+// Holds the device where it is (true) or lets it go on (false): while held it
+// plays nothing and its position stands still, so a mixer that follows the
+// position mixes nothing either. The hold outlasts platform_sound_play_loop,
+// which starts the buffer from its beginning, held or not.
+void platform_sound_pause(bool paused);
 void platform_sound_reset();
 void platform_sound_close();
 // The calling thread asks for the highest priority granted without privileges.

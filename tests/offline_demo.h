@@ -6,7 +6,8 @@
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
 
-inline bool start_offline_demo(Demo& demo, bool with_music = true) {
+inline bool start_offline_demo(Demo& demo, bool with_music = true,
+                               const ViewerOptions& viewer = ViewerOptions()) {
     offline_reset();
     offline_set_quiet(true);
     platform_select(offline_backend());
@@ -15,5 +16,6 @@ inline bool start_offline_demo(Demo& demo, bool with_music = true) {
     demo.settings.height = FRAME_HEIGHT;
     demo.settings.windowed = true;
     demo.without_music = !with_music;
+    demo.viewer = viewer;
     return demo_startup(demo);
 }

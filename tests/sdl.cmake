@@ -1,7 +1,8 @@
 # The SDL front end: its arithmetic as unit tests (letterbox, pacing, stats,
 # keys), and the show under Xvfb: pacing on both paths, the picture's shape
-# full screen and in a resized window with the full-screen keys, and a hidden
-# window that costs nothing. Outputs go to the build tree (tests/sdl_e2e/).
+# full screen and in a resized window with the full-screen keys, a hidden
+# window that costs nothing, and the viewer's keys. Outputs go to the build
+# tree (tests/sdl_e2e/).
 if(TARGET tessaryl AND NOT WIN32)
   add_executable(sdl_playback_test ${CMAKE_CURRENT_LIST_DIR}/sdl/sdl_playback_test.cpp
                  ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_letterbox.cpp
@@ -21,6 +22,10 @@ if(TARGET tessaryl AND NOT WIN32)
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_shape.sh $<TARGET_FILE:tessaryl> ${sdl_e2e})
   add_test(NAME e2e_show_hidden
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_hidden.sh $<TARGET_FILE:tessaryl> ${sdl_e2e})
+  add_test(NAME e2e_show_controls
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_controls.sh $<TARGET_FILE:tessaryl>
+                   ${CMAKE_SOURCE_DIR}/platform/glyphs_5x7.cpp ${sdl_e2e})
   set_tests_properties(e2e_show_pacing_vsync e2e_show_pacing_sleep e2e_show_shape e2e_show_hidden
+                       e2e_show_controls
                        PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -14,6 +14,7 @@
 
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -85,19 +86,6 @@ void on_pump(void* user) {
     if (offline_sound_is_open()) s.sound_open_seen = true;
     if (platform_sound_position() != 0) s.sound_played = true;
     if (s.pumps == s.quit_at) offline_queue_event(s.event, s.event == WINDOW_KEY_DOWN ? 27 : 0);
-}
-
-// The threads of the process once any that was just joined has gone: the
-// system may list a joined thread for a moment longer while it reaps it, and
-// no thread appears on its own, so the fewest of a few readings counts.
-int settled_thread_count() {
-    int fewest = offline_thread_count();
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const int now = offline_thread_count();
-        if (now < fewest) fewest = now;
-    }
-    return fewest;
 }
 
 class ShutdownTest : public ::testing::Test {

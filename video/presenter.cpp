@@ -6,6 +6,7 @@
 
 #include "common/memory.h"
 #include "common/types.h"
+#include "video/overlay.h"
 #include "video/row_scaler.h"
 #include "video/streaming.h"
 #include "video/video.h"
@@ -27,6 +28,7 @@ void presenter_window_event(Presenter& presenter, WindowEvent event, uint32_t pa
         break;
     case WINDOW_KEY_DOWN:
         if ((param & 0xFF) == KEY_ESCAPE) presenter.quit_requested = true;
+        else if (presenter.key_count < PRESENTER_KEYS) presenter.keys[presenter.key_count++] = param & 0xFF;
         break;
     case WINDOW_ACTIVATE:
         if (!presenter.windowed) presenter.app_active = param != 0;
@@ -75,6 +77,7 @@ bool update(Presenter& presenter, uint32_t* image, RowScaler* scaler) {
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = image + size_t(y) * width;
         const uint32_t* pixels = scaler ? scaler->next(row) : row;
+        if (presenter.overlay) pixels = overlay_row(*presenter.overlay, y, pixels);
         presenter.converter(pixels, lock.memory + ptrdiff_t(y) * lock.pitch, width);
     }
     finish_streaming();

@@ -22,6 +22,9 @@ void convert_bgr565(const uint32_t* source, uint8_t* destination, uint32_t n);
 RowConverter choose_conversion(uint32_t bit_count, uint32_t red_mask, uint32_t green_mask,
                                uint32_t blue_mask);
 
+struct Overlay;
+constexpr uint32_t PRESENTER_KEYS = 16;
+
 // The presenter's state; the driver owns the one instance.
 struct Presenter {
     int32_t width;
@@ -32,6 +35,12 @@ struct Presenter {
     bool quit_requested;    // close or Escape; read and cleared by the driver
     uint32_t* columns;      // 2 x width entries: scratch of present_scaled (column map and
                             // one scaled row), obtained at open
+    // Keys other than Escape, in the order pressed, as Windows virtual-key
+    // codes (0x20 Space, 0x25 Left...); the driver takes them, or they are
+    // dropped once PRESENTER_KEYS wait.
+    uint32_t keys[PRESENTER_KEYS];
+    uint32_t key_count;
+    Overlay* overlay;       // laid over the scaled rows when set; owned by the driver
 };
 
 bool presenter_open(Presenter& presenter, const char* title, int32_t width, int32_t height,

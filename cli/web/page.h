@@ -11,6 +11,10 @@ struct Demo;
 // without music. False when it could not run (the reason is on the page).
 bool page_offline_startup(Demo& demo);
 
+// The show's options from the query (?start=MS, ?loop), for every start of
+// the show from the gate.
+void page_show_options(uint32_t start_ms, bool loop);
+
 void page_run_frame(uint32_t ms, uint32_t fps);   // ?frame=MS&fps=N
 void page_run_song(uint32_t seconds);             // ?song=S
 void page_run_bench();                            // ?bench

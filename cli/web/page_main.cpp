@@ -30,6 +30,7 @@ int main() {
         page_run_bench();
         break;
     case PAGE_SHOW:
+        page_show_options(q.start_ms, q.loop);
         web_js_layout("gate");
         break;
     }

@@ -55,6 +55,14 @@ PageQuery parse_page_query(const char* search) {
         } else if (key == "bench") {
             if (!value.empty()) return invalid("?bench=%s: bench takes no value", value);
             mode = PAGE_BENCH;
+        } else if (key == "start") {
+            if (!parse_number(value, 0xFFFFFFFFu, &q.start_ms))
+                return invalid("?start=%s: not a show time in milliseconds", value);
+            continue;
+        } else if (key == "loop") {
+            if (!value.empty()) return invalid("?loop=%s: loop takes no value", value);
+            q.loop = true;
+            continue;
         } else if (key == "fps") {
             if (seen_fps) return invalid("?fps is given twice", "");
             if (!parse_number(value, 1000, &q.fps) || q.fps == 0)

@@ -1,7 +1,7 @@
 // The page's modes, read from the URL query ("?frame=MS&fps=N", "?song=S",
-// "?bench"; nothing for the show itself). Keys the page does not know are
-// ignored; a known key with a malformed value is an error with one line that
-// says what is wrong.
+// "?bench"; nothing for the show itself), and the show's own options
+// ("?start=MS", "?loop"). Keys the page does not know are ignored; a known key
+// with a malformed value is an error with one line that says what is wrong.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ struct PageQuery {
     uint32_t frame_ms;      // PAGE_FRAME: show time
     uint32_t fps;           // PAGE_FRAME: 1 .. 1000
     uint32_t song_seconds;  // PAGE_SONG: 0 .. PAGE_MAX_SONG_SECONDS
+    uint32_t start_ms;      // PAGE_SHOW: the show begins as a seek to this time
+    bool loop;              // PAGE_SHOW: the show starts again when it ends
     char error[160];        // PAGE_INVALID: the line to show
 };
 

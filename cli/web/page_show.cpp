@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "cli/web/page.h"
 #include "driver/demo.h"
 #include "music/audio_output.h"
 #include "platform/platform.h"
@@ -16,16 +17,23 @@ namespace {
 
 struct PageShow {
     Demo demo;
+    ViewerOptions viewer = {};   // the query's, with the keys
     bool running = false;      // from web_play to the end of shut-down
     bool loading = false;
     uint32_t next_step = 0;
 };
 PageShow show;
 
+// No pause of either kind: the page's and the viewer's.
+void release_pauses() {
+    web_set_paused(false);
+    platform_sound_pause(false);
+}
+
 void end_show() {
     demo_shutdown(show.demo);
     show.running = false;
-    web_set_paused(false);
+    release_pauses();
     web_js_show_ended();
 }
 
@@ -58,6 +66,12 @@ EM_BOOL animation_frame(double, void*) {
 
 }  // namespace
 
+void page_show_options(uint32_t start_ms, bool loop) {
+    show.viewer.keys = true;   // the page has the viewer's keys
+    show.viewer.start_ms = start_ms;
+    show.viewer.loop = loop;
+}
+
 extern "C" {
 
 // The start gate was passed (a click or a key): the show starts, or starts
@@ -65,8 +79,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_play() {
     if (show.running) return;
     web_use_virtual_clock(false);
-    web_set_paused(false);
+    release_pauses();
     show.demo = Demo{};
+    show.demo.viewer = show.viewer;
     show.demo.settings.width = 320;    // the page scales the canvas itself
     show.demo.settings.height = 240;
     show.demo.settings.windowed = true;
@@ -79,8 +94,12 @@ EMSCRIPTEN_KEEPALIVE void web_play() {
 // A key pressed on the page, as a virtual key code (27 Escape).
 EMSCRIPTEN_KEEPALIVE void web_key(uint32_t code) { web_queue_key(code); }
 
-// The one pause of the page (a hidden page; later a key too).
+// The page is hidden or shown again: the page's reason of its one pause (the
+// viewer's Space is the other, through the driver).
 EMSCRIPTEN_KEEPALIVE void web_pause(int paused) { web_set_paused(paused != 0); }
+
+// Whether the viewer paused the show (Space), for the page's tests.
+EMSCRIPTEN_KEEPALIVE int web_show_paused() { return demo_paused(show.demo) ? 1 : 0; }
 
 // The audio callback: `frames` frames of 16-bit stereo for Web Audio (null
 // while nothing plays). The blocks the pull has freed are refilled at once.

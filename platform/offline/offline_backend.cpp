@@ -43,6 +43,10 @@ struct OfflineClock {
     std::atomic<uint32_t> sound_rate{0};
     std::atomic<uint32_t> sound_start_ms{0};
     std::atomic<bool> sound_playing{false};
+    // While held the position is that of the moment of the hold; a release
+    // moves the start on by the time held.
+    std::atomic<bool> sound_held{false};
+    std::atomic<uint32_t> sound_held_ms{0};
 };
 OfflineClock clock_state;
 
@@ -120,14 +124,29 @@ bool sound_open(uint32_t rate) {
     return true;
 }
 void sound_play_loop(uint8_t*, uint32_t) {
-    clock_state.sound_start_ms.store(tick_count());
+    // Held, the buffer starts when the hold ends.
+    const bool held = clock_state.sound_held.load();
+    clock_state.sound_start_ms.store(held ? clock_state.sound_held_ms.load() : tick_count());
     clock_state.sound_playing.store(true, std::memory_order_release);
 }
 // Whole frames played since play started, by the virtual clock.
 uint32_t sound_position() {
     if (!clock_state.sound_playing.load(std::memory_order_acquire)) return 0;
-    uint64_t ms = uint32_t(tick_count() - clock_state.sound_start_ms.load());
+    const uint32_t now = clock_state.sound_held.load(std::memory_order_acquire)
+                             ? clock_state.sound_held_ms.load()
+                             : tick_count();
+    uint64_t ms = uint32_t(now - clock_state.sound_start_ms.load());
     return static_cast<uint32_t>(ms * clock_state.sound_rate.load() / 1000u * 4u);
+}
+void sound_pause(bool paused) {
+    if (paused == clock_state.sound_held.load()) return;
+    if (paused) {
+        clock_state.sound_held_ms.store(tick_count());
+    } else {
+        const uint32_t held_for = tick_count() - clock_state.sound_held_ms.load();
+        clock_state.sound_start_ms.store(clock_state.sound_start_ms.load() + held_for);
+    }
+    clock_state.sound_held.store(paused, std::memory_order_release);
 }
 void sound_reset() { clock_state.sound_playing.store(false); }
 void sound_close() {
@@ -152,7 +171,7 @@ const PlatformBackend backend_table = {
     display_device,  display_mode,   surface_open,    surface_pump,   surface_lock,
     surface_unlock,  surface_show,   surface_close,   sound_open,     sound_play_loop,
     nullptr,         sound_position, sound_reset,     sound_close,    nullptr,
-    setup_dialog,
+    setup_dialog,    sound_pause,
 };
 
 }  // namespace
@@ -163,6 +182,7 @@ void offline_reset() {
     st() = OfflineState();
     clock_state.time_ms.store(0);
     clock_state.sound_playing.store(false);
+    clock_state.sound_held.store(false);
 }
 void offline_set_time(uint32_t ms) { clock_state.time_ms.store(ms, std::memory_order_release); }
 uint32_t offline_time() { return tick_count(); }

@@ -30,6 +30,7 @@ const PlatformBackend backend_table = {
     sdl_sound_close,
     sdl_raise_thread_priority,
     sdl_setup_dialog,
+    sdl_sound_pause,
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/glyphs_5x7.h"
 
 namespace {
 
@@ -21,60 +22,10 @@ const char* const FONT_PATHS[] = {
 constexpr int FONT_POINTS = 8;
 constexpr unsigned FONT_DPI = 96;
 
-constexpr int GLYPH_W = 5, GLYPH_H = 7;
 constexpr int GLYPH_ADVANCE = GLYPH_W + 1;
 constexpr int GLYPH_LINE = GLYPH_H + 3;   // room above and below, like a font's ascent/descent
 constexpr int GLYPH_TOP = 1;              // rows above the glyph in its line
 constexpr int GLYPH_SCALE = 2;
-
-struct Glyph {
-    char c;
-    const char* rows[GLYPH_H];   // '#' is ink
-};
-
-const Glyph GLYPHS[] = {
-    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
-    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
-    {'3', {"#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "}},
-    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
-    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
-    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
-    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
-    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
-    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
-    {'x', {"     ", "     ", "#   #", " # # ", "  #  ", " # # ", "#   #"}},
-    {'-', {"     ", "     ", "     ", " ### ", "     ", "     ", "     "}},
-    {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
-    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
-    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
-    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
-    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
-    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"}},
-    {'a', {"     ", "     ", " ### ", "    #", " ####", "#   #", " ####"}},
-    {'d', {"    #", "    #", " ## #", "#  ##", "#   #", "#   #", " ####"}},
-    {'e', {"     ", "     ", " ### ", "#   #", "#####", "#    ", " ### "}},
-    {'i', {"  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'l', {" ##  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'m', {"     ", "     ", "## # ", "# # #", "# # #", "#   #", "#   #"}},
-    {'n', {"     ", "     ", "# ## ", "##  #", "#   #", "#   #", "#   #"}},
-    {'o', {"     ", "     ", " ### ", "#   #", "#   #", "#   #", " ### "}},
-    {'r', {"     ", "     ", "# ## ", "##  #", "#    ", "#    ", "#    "}},
-    {'s', {"     ", "     ", " ####", "#    ", " ### ", "    #", "#### "}},
-    {'t', {" #   ", " #   ", "###  ", " #   ", " #   ", " #  #", "  ## "}},
-    {'u', {"     ", "     ", "#   #", "#   #", "#   #", "#  ##", " ## #"}},
-    {'v', {"     ", "     ", "#   #", "#   #", "#   #", " # # ", "  #  "}},
-    {'w', {"     ", "     ", "#   #", "#   #", "# # #", "# # #", " # # "}},
-    {'y', {"     ", "     ", "#   #", "#   #", " ####", "    #", " ### "}},
-};
-// Any other character (none of the dialog's texts has one) shows as a box.
-const Glyph UNKNOWN = {'?', {"#####", "#   #", "#   #", "#   #", "#   #", "#   #", "#####"}};
-
-const Glyph& glyph(char c) {
-    for (const Glyph& g : GLYPHS)
-        if (g.c == c) return g;
-    return UNKNOWN;
-}
 
 bool file_exists(const char* path) {
     struct stat st;
@@ -92,7 +43,7 @@ const char* font_path() {
 void draw_glyphs(SDL_Surface* surface, int scale, int x, int y, const char* s, Uint32 colour) {
     for (; *s; ++s, x += GLYPH_ADVANCE * scale) {
         if (*s == ' ') continue;
-        const Glyph& g = glyph(*s);
+        const Glyph5x7& g = glyph_5x7(*s);
         for (int row = 0; row < GLYPH_H; ++row)
             for (int col = 0; col < GLYPH_W; ++col)
                 if (g.rows[row][col] == '#') {

@@ -21,6 +21,7 @@ bool sdl_sound_open(uint32_t rate);
 void sdl_sound_play_loop(uint8_t* buffer, uint32_t bytes);
 void sdl_sound_published(uint32_t offset, uint32_t bytes);
 uint32_t sdl_sound_position();
+void sdl_sound_pause(bool paused);
 void sdl_sound_reset();
 void sdl_sound_close();
 void sdl_raise_thread_priority();

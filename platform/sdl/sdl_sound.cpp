@@ -20,6 +20,7 @@ struct Device {
     std::atomic<uint32_t> played{0};  // bytes played since play
     std::atomic<uint32_t> published{0};
     std::atomic<bool> playing{false};
+    bool held = false;                // main thread: paused by sdl_sound_pause
 };
 Device device;
 
@@ -66,7 +67,14 @@ void sdl_sound_play_loop(uint8_t* buffer, uint32_t bytes) {
     device.played.store(0);
     device.playing.store(true, std::memory_order_release);
     SDL_UnlockAudioDevice(device.id);
-    SDL_PauseAudioDevice(device.id, 0);
+    if (!device.held) SDL_PauseAudioDevice(device.id, 0);
+}
+
+// A paused SDL device does not call back: nothing plays and `played` stands.
+void sdl_sound_pause(bool paused) {
+    device.held = paused;
+    if (device.id && device.playing.load(std::memory_order_acquire))
+        SDL_PauseAudioDevice(device.id, paused ? 1 : 0);
 }
 
 void sdl_sound_published(uint32_t, uint32_t) {
@@ -89,6 +97,7 @@ void sdl_sound_close() {
     device.id = 0;
     device.ring = nullptr;
     device.playing.store(false);
+    device.held = false;
 }
 
 // SDL asks the system for more; without privileges Linux usually grants no

@@ -19,7 +19,9 @@ void web_use_virtual_clock(bool on);
 void web_set_virtual_time(uint32_t ms);
 // The one pause of the page: the show clock stands still and the sound device
 // stops taking samples (its position stands still too), so picture and music
-// resume together. A hidden page pauses; a key may later do the same.
+// resume together. It has two reasons: a hidden page (web_set_paused; while it
+// stands no frame is run, web_paused) and the viewer's pause (Space: the
+// driver calls platform_sound_pause). The pause lasts while either stands.
 void web_set_paused(bool paused);
 bool web_paused();
 

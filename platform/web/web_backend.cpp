@@ -14,7 +14,14 @@ namespace {
 struct Clock {
     bool virtual_clock = false;
     uint32_t virtual_ms = 0;
-    bool paused = false;
+    // The page's one pause has two reasons, each set and cleared by itself:
+    // the page is hidden (web_set_paused) and the viewer paused the show (the
+    // driver's pause reaches the backend as platform_sound_pause). Either
+    // holds the clock and the sound device; only when neither stands do both
+    // go on, so showing the page again cannot end the viewer's pause.
+    bool hidden = false;
+    bool held = false;
+    bool paused = false;       // hidden || held
     double paused_at = 0;      // performance.now() when the pause began
     double paused_total = 0;   // milliseconds spent paused before
 };
@@ -29,6 +36,27 @@ uint32_t tick_count() {
 }
 
 void message_box(const char* text) { web_js_message(text); }
+
+void apply_pause() {
+    Clock& c = clock_state;
+    const bool paused = c.hidden || c.held;
+    if (paused == c.paused) return;
+    const double now = emscripten_get_now();
+    if (paused)
+        c.paused_at = now;
+    else
+        c.paused_total += now - c.paused_at;
+    c.paused = paused;
+    web_js_audio_pause(paused ? 1 : 0);
+}
+
+// While held the show's clock stands still too, so the driver, which moves
+// its clock on by the time a pause lasted, moves it by nothing: picture and
+// music stand and go on together, hidden or not.
+void sound_pause(bool paused) {
+    clock_state.held = paused;
+    apply_pause();
+}
 
 PlatformBackend make_table() {
     PlatformBackend b = {};
@@ -48,6 +76,7 @@ PlatformBackend make_table() {
     b.sound_position = web_sound_position;
     b.sound_reset = web_sound_reset;
     b.sound_close = web_sound_close;
+    b.sound_pause = sound_pause;
     return b;
 }
 const PlatformBackend backend_table = make_table();
@@ -60,15 +89,8 @@ void web_use_virtual_clock(bool on) { clock_state.virtual_clock = on; }
 void web_set_virtual_time(uint32_t ms) { clock_state.virtual_ms = ms; }
 
 void web_set_paused(bool paused) {
-    Clock& c = clock_state;
-    if (paused == c.paused) return;
-    const double now = emscripten_get_now();
-    if (paused)
-        c.paused_at = now;
-    else
-        c.paused_total += now - c.paused_at;
-    c.paused = paused;
-    web_js_audio_pause(paused ? 1 : 0);
+    clock_state.hidden = paused;
+    apply_pause();
 }
 
-bool web_paused() { return clock_state.paused; }
+bool web_paused() { return clock_state.hidden; }

@@ -24,6 +24,7 @@ const PlatformBackend backend_table = {
     win32_sound_close,
     win32_raise_thread_priority,
     win32_setup_dialog,
+    nullptr,   // sound_pause: the Windows program has no pause
 };
 
 }  // namespace

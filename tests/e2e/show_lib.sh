@@ -37,3 +37,13 @@ fail() {
     [ -n "$app" ] && kill -9 "$app" 2>/dev/null
     exit 1
 }
+
+# need_numpy_python: $py is a python3 with numpy and PIL, or the test skips.
+need_numpy_python() {
+    py=""
+    for p in python3 /usr/bin/python3; do
+        "$p" -c "import numpy, PIL" 2>/dev/null && { py=$p; return 0; }
+    done
+    echo "skipped: no python3 with numpy and PIL"
+    exit 77
+}

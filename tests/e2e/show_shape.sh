@@ -19,13 +19,9 @@ here=$(dirname "$0")
 for tool in Xvfb xdotool xwd convert xprop evilwm; do
     command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-py=""
-for p in python3 /usr/bin/python3; do
-    "$p" -c "import numpy, PIL" 2>/dev/null && { py=$p; break; }
-done
-[ -n "$py" ] || { echo "skipped: no python3 with numpy and PIL"; exit 77; }
 . "$here/xvfb.sh"
 . "$here/show_lib.sh"
+need_numpy_python
 mkdir -p "$out"
 start_xvfb 1280x720x24 || exit 1
 evilwm >/dev/null 2>&1 &

@@ -135,9 +135,53 @@ const cases = {
     check(Math.abs(picture - music) < 600, `picture +${picture} ms against music +${music} ms`);
   },
 
+  // The viewer's keys: ?start=37000 lands in segment 4 (34001 to 39000); Space
+  // holds picture, time and music, and a page hidden and shown again during
+  // that pause leaves it standing (one pause, two reasons); Space again goes
+  // on with both; Right seeks 10 s on. ?loop: past the end the show is at 0.
+  async controls(browser, url) {
+    await startShow(browser, `${url}?start=37000`);
+    const landed = await browser.evaluate(status);
+    check(landed.time >= 37000 && landed.time < 39000, `?start=37000 shows time ${landed.time}`);
+    await browser.key(' ', 'Space', 32);
+    await browser.waitFor('Module._web_show_paused() === 1', 5000);
+    await sleep(300);
+    const held = await browser.evaluate(status);
+    const heldShot = decodePng(await browser.screenshot());
+    await browser.setWindowState('minimized');
+    await browser.waitFor('document.hidden', 5000);
+    await sleep(500);
+    await browser.setWindowState('normal');
+    await browser.waitFor('!document.hidden', 5000);
+    await sleep(700);
+    const still = await browser.evaluate(status);
+    check(still.time === held.time && still.sound === held.sound,
+          `paused, then hidden and shown: time ${held.time} -> ${still.time}, sound ${held.sound} -> ${still.sound}`);
+    check(decodePng(await browser.screenshot()).rgb.equals(heldShot.rgb), 'the held picture changed');
+    await browser.key(' ', 'Space', 32);
+    await browser.waitFor('Module._web_show_paused() === 0', 5000);
+    await sleep(1200);
+    const resumed = await browser.evaluate(status);
+    const picture = resumed.time - still.time;
+    const music = (resumed.sound - still.sound) / BYTES_PER_SECOND * 1000;
+    check(picture > 500 && music > 500 && Math.abs(picture - music) < 600,
+          `after the pause: picture +${picture} ms, music +${music} ms`);
+    await browser.key('ArrowRight', 'ArrowRight', 39);
+    await browser.waitFor(`Module._web_show_time() >= ${resumed.time + 10000}`, 5000);
+    const right = await browser.evaluate(status);
+    check(right.time < resumed.time + 12000, `Right from ${resumed.time} went to ${right.time}`);
+
+    await startShow(browser, `${url}?start=174500&loop`);
+    const late = await browser.evaluate(status);
+    check(late.time >= 174500, `?start=174500 shows time ${late.time}`);
+    await browser.waitFor('Module._web_show_time() < 2000', 10000);
+    check(await browser.evaluate('Module._web_running()') === 1, 'the looping show ended');
+  },
+
   // A malformed value of a known key: one line, and nothing runs.
   async query(browser, url) {
-    for (const query of ['?frame=12x', '?song=-1', '?bench=3', '?frame=5&fps=0', '?song=2&bench']) {
+    for (const query of ['?frame=12x', '?song=-1', '?bench=3', '?frame=5&fps=0', '?song=2&bench',
+                         '?start=12s', '?loop=yes']) {
       browser.console.length = 0;
       await browser.goto(url + query);
       await browser.waitFor('document.body.className === "error"', 10000);
@@ -146,7 +190,7 @@ const cases = {
       check(browser.console.some((c) => c === line), `${query}: "${line}" not in the console`);
       check(await browser.evaluate('document.title') === 'Quorvane / Tessaryl', `${query}: title changed`);
     }
-    await browser.goto(url + '?colour=blue&start');   // not ours: the gate as usual
+    await browser.goto(url + '?colour=blue&starts');   // not ours: the gate as usual
     await browser.waitFor('document.body.className === "gate"', 10000);
   },
 };

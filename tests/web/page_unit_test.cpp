@@ -81,13 +81,18 @@ struct QueryCase {
     const char* search;
     PageMode mode;
     uint32_t frame_ms, fps, song_seconds;
+    uint32_t start_ms = 0;
+    bool loop = false;
 };
 
 TEST(PageQuery, ReadsTheModesAndIgnoresOtherKeys) {
     const QueryCase cases[] = {
         {"", PAGE_SHOW, 0, 60, 0},
         {"?", PAGE_SHOW, 0, 60, 0},
-        {"?start&loop=1&x", PAGE_SHOW, 0, 60, 0},
+        {"?colour=blue&x&starts=1", PAGE_SHOW, 0, 60, 0},
+        {"?start=37000", PAGE_SHOW, 0, 60, 0, 37000},
+        {"?loop&start=0", PAGE_SHOW, 0, 60, 0, 0, true},
+        {"?start=4294967295&loop=", PAGE_SHOW, 0, 60, 0, 4294967295u, true},
         {"?frame=85000", PAGE_FRAME, 85000, 60, 0},
         {"?fps=10&frame=0", PAGE_FRAME, 0, 10, 0},
         {"?frame=4294967295&fps=1000", PAGE_FRAME, 4294967295u, 1000, 0},
@@ -102,6 +107,8 @@ TEST(PageQuery, ReadsTheModesAndIgnoresOtherKeys) {
         EXPECT_EQ(q.frame_ms, c.frame_ms) << c.search;
         EXPECT_EQ(q.fps, c.fps) << c.search;
         EXPECT_EQ(q.song_seconds, c.song_seconds) << c.search;
+        EXPECT_EQ(q.start_ms, c.start_ms) << c.search;
+        EXPECT_EQ(q.loop, c.loop) << c.search;
     }
 }
 
@@ -109,7 +116,8 @@ TEST(PageQuery, AMalformedValueOfAKnownKeyIsOneLine) {
     const char* bad[] = {"?frame=",       "?frame=12x",   "?frame=-1",     "?frame=4294967296",
                          "?frame= 5",     "?fps=0",       "?fps=1001",     "?frame=5&fps=ten",
                          "?song=24001",   "?song=1.5",    "?bench=3",      "?song=2&bench",
-                         "?fps=5&fps=6",  "?frame=1&frame=2"};
+                         "?fps=5&fps=6",  "?frame=1&frame=2", "?start",     "?start=1e3",
+                         "?start=-5",     "?loop=1"};
     for (const char* search : bad) {
         const PageQuery q = parse_page_query(search);
         EXPECT_EQ(q.mode, PAGE_INVALID) << search;

@@ -1,0 +1,65 @@
+// The show as it stands when the frame loop first starts: what the frames
+// change on the scenes, in the tracer context and in the particles, kept at
+// start-up and put back for a seek and for every loop. The scenes' tracks,
+// lights, grids and tables are not changed by frames; textures are borrowed.
+#include <cstring>
+
+#include "common/memory.h"
+#include "common/types.h"
+#include "driver/controls.h"
+#include "fx2d/fx2d.h"
+#include "raytracer/raytracer.h"
+
+struct ShowStart {
+    Scene scenes[SCENE_SLOTS];                          // records, pointers included
+    SceneObject objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];
+    SceneObject sub_objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];   // composites' parts
+    Camera cameras[SCENE_SLOTS];
+    TracerContext tracer;
+    ParticlePoint* moved;    // text_particles->count points
+    uint32_t moved_count;
+};
+
+ShowStart* keep_show_start(const Demo& demo) {
+    const DemoState& s = demo.state;
+    ShowStart* start = alloc_array<ShowStart>(1);
+    for (int k = 0; k < SCENE_SLOTS; ++k) {
+        const Scene& scene = *s.scenes[k];
+        start->scenes[k] = scene;
+        for (int i = 0; i < scene.object_count; ++i) {
+            start->objects[k][i] = *scene.objects[i];
+            if (scene.objects[i]->sub_object) start->sub_objects[k][i] = *scene.objects[i]->sub_object;
+        }
+        if (scene.camera) start->cameras[k] = *scene.camera;
+    }
+    start->tracer = *demo.tracer;
+    start->moved_count = s.text_particles->count;
+    start->moved = alloc_array<ParticlePoint>(start->moved_count);
+    std::memcpy(start->moved, s.text_particles->moved, start->moved_count * sizeof(ParticlePoint));
+    return start;
+}
+
+void restore_show_start(Demo& demo, const ShowStart& start) {
+    DemoState& s = demo.state;
+    for (int k = 0; k < SCENE_SLOTS; ++k) {
+        Scene& scene = *s.scenes[k];
+        scene = start.scenes[k];
+        for (int i = 0; i < scene.object_count; ++i) {
+            *scene.objects[i] = start.objects[k][i];
+            if (scene.objects[i]->sub_object) *scene.objects[i]->sub_object = start.sub_objects[k][i];
+        }
+        if (scene.camera) *scene.camera = start.cameras[k];
+    }
+    *demo.tracer = start.tracer;
+    std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
+    // Start-up steps 24 and 27; segment 9 clears the scratch page's window
+    // before every use.
+    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
+    std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
+}
+
+void release_show_start(ShowStart* start) {
+    if (!start) return;
+    release_array(start->moved, start->moved_count);
+    release_array(start, 1);
+}
