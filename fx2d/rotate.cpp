@@ -168,8 +168,8 @@ void add_steps_sse2(const uint8_t* lit, uint32_t* out, const uint32_t* source, i
         lanes_u = _mm_add_epi32(lanes_u, step_u);
         lanes_v = _mm_add_epi32(lanes_v, step_v);
         if (SKIP_DARK) {
-            alignas(16) uint32_t t[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(t), tile);
+            uint32_t t[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t), tile);
             if ((lit[t[0]] | lit[t[1]] | lit[t[2]] | lit[t[3]]) == 0) continue;
         }
         const uint32_t i0 = uint32_t(_mm_cvtsi128_si32(index));
