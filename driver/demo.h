@@ -34,6 +34,7 @@ struct DemoState {
     uint32_t* font;
     TextureLibrary textures;
     uint32_t* greeting_scratch;
+    PageTiles greeting_tiles[GREETING_PAGE_COUNT];   // marked from greeting_pages
     uint32_t time_ms;              // show time of the frame being rendered
     uint32_t* final_picture;       // IMAGE 188
     uint32_t clock_start;

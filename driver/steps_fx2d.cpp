@@ -69,6 +69,8 @@ void prepare_title_particles(Demo& demo) {
 void prepare_greetings(Demo& demo) {
     DemoState& s = demo.state;
     build_greeting_pages(s.greeting_pages, s.greeting_scratch, s.font);
+    for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
+        mark_page_tiles(s.greeting_tiles[k], s.greeting_pages[k]);
 }
 
 void load_final_picture(Demo& demo) {

@@ -119,7 +119,8 @@ void greetings(DemoState& s, TracerContext* tracer, const Times& now) {
         double zoom = 3.0 + 2.0 * k - q;
         if (!(zoom > 0.0)) zoom = 0.0;
         const float page_zoom = float(zoom);
-        rotate_add_window(s.greeting_scratch, s.greeting_pages[k], float(angle), page_zoom);
+        rotate_add_window_lit(s.greeting_scratch, s.greeting_pages[k], s.greeting_tiles[k],
+                              float(angle), page_zoom);
         drawn = drawn || (page_zoom > 0.0f && page_zoom < 5.0f);
         const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
         if (drawn) fade_page_window(s.greeting_scratch, fade * 0x010101u);

@@ -65,6 +65,20 @@ void rotate_add_window(uint32_t* destination, const uint32_t* source, float angl
 void fade_page_window(uint32_t* page, uint32_t value);
 void clear_page_window(uint32_t* page);
 
+// Which 8x8-pixel tiles of a 512x512 page hold a pixel other than 0: byte
+// (ty * 64 + tx) is 1 for the tile at columns 8 tx .. 8 tx + 7 and rows 8 ty ..
+// 8 ty + 7, else 0. Marked once from a page that then stays as it is.
+constexpr int PAGE_TILE_SIDE = 8;
+constexpr int PAGE_TILES_PER_ROW = 64;
+struct PageTiles {
+    uint8_t lit[PAGE_TILES_PER_ROW * PAGE_TILES_PER_ROW];
+};
+void mark_page_tiles(PageTiles& tiles, const uint32_t* page);
+// rotate_add_window with `tiles` marked from `source`: the same pixels, while
+// the source pixels of dark tiles (which add nothing) are never read.
+void rotate_add_window_lit(uint32_t* destination, const uint32_t* source, const PageTiles& tiles,
+                           float angle, float zoom);
+
 // ---- Text particles --------------------------------------------------------
 
 // Stretches the band of `text` that holds the intro text over `work`, blurs it,

@@ -114,6 +114,20 @@ void add_row_portable(uint32_t* out, const uint32_t* source, int32_t first, int3
         out[x] = fx2d::add_pixel(out[x], source[source_index(u, v)]);
 }
 
+// The 8x8 tile of PageTiles that holds source position (u, v) of a span.
+inline uint32_t tile_index(uint32_t u, uint32_t v) {
+    return ((v >> 19) << 6) + (u >> 19);
+}
+
+// add_row_portable reading only the source pixels of lit tiles: a dark tile's
+// pixels are all 0, and adding 0 with saturation leaves every byte as it is.
+void add_lit_row_portable(const uint8_t* lit, uint32_t* out, const uint32_t* source,
+                          int32_t first, int32_t end, uint32_t u, uint32_t v, uint32_t dc,
+                          uint32_t ds) {
+    for (int32_t x = first; x < end; ++x, u += dc, v += ds)
+        if (lit[tile_index(u, v)]) out[x] = fx2d::add_pixel(out[x], source[source_index(u, v)]);
+}
+
 }  // namespace
 
 void rotate_add_portable(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
@@ -128,40 +142,62 @@ namespace {
 
 // The four source positions of a step are four 32-bit lanes: both shifts and
 // the row offset are lane arithmetic, and only the loads of the four source
-// pixels go one by one.
+// pixels go one by one. Runs the steps of four from column x on, leaving x, u
+// and v at the first column not done. With SKIP_DARK a step whose four source
+// positions all lie in dark tiles of `lit` is passed by (see
+// add_lit_row_portable): the greeting pages are lit along four thin arms, and
+// at a large zoom every skipped read would have fetched a cache line of its own
+// from a megabyte page.
+template <bool SKIP_DARK>
+void add_steps_sse2(const uint8_t* lit, uint32_t* out, const uint32_t* source, int32_t& x,
+                    int32_t end, uint32_t& u, uint32_t& v, uint32_t dc, uint32_t ds) {
+    if (end - x < 4) return;
+    const int32_t first = x;
+    __m128i lanes_u = _mm_add_epi32(
+        _mm_set1_epi32(int32_t(u)), _mm_set_epi32(int32_t(3 * dc), int32_t(2 * dc), int32_t(dc), 0));
+    __m128i lanes_v = _mm_add_epi32(
+        _mm_set1_epi32(int32_t(v)), _mm_set_epi32(int32_t(3 * ds), int32_t(2 * ds), int32_t(ds), 0));
+    const __m128i step_u = _mm_set1_epi32(int32_t(4 * dc));
+    const __m128i step_v = _mm_set1_epi32(int32_t(4 * ds));
+    for (; x + 4 <= end; x += 4) {
+        // The lanes of tile_index and source_index.
+        const __m128i tile = _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(lanes_v, 19), 6),
+                                           _mm_srli_epi32(lanes_u, 19));
+        const __m128i index = _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(lanes_v, 16), 9),
+                                            _mm_srli_epi32(lanes_u, 16));
+        lanes_u = _mm_add_epi32(lanes_u, step_u);
+        lanes_v = _mm_add_epi32(lanes_v, step_v);
+        if (SKIP_DARK) {
+            uint32_t t[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t), tile);
+            if ((lit[t[0]] | lit[t[1]] | lit[t[2]] | lit[t[3]]) == 0) continue;
+        }
+        const uint32_t i0 = uint32_t(_mm_cvtsi128_si32(index));
+        const uint32_t i1 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+        const uint32_t i2 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2)));
+        const uint32_t i3 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3)));
+        const __m128i added = _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i0])),
+                               _mm_cvtsi32_si128(int32_t(source[i1]))),
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i2])),
+                               _mm_cvtsi32_si128(int32_t(source[i3]))));
+        fx2d::store4(out + x, _mm_adds_epu8(fx2d::load4(out + x), added));
+    }
+    const uint32_t done = uint32_t(x - first);
+    u += done * dc;
+    v += done * ds;
+}
+
 void add_row_sse2(uint32_t* out, const uint32_t* source, int32_t first, int32_t end, uint32_t u,
                   uint32_t v, uint32_t dc, uint32_t ds) {
-    int32_t x = first;
-    if (end - x >= 4) {
-        __m128i lanes_u = _mm_add_epi32(_mm_set1_epi32(int32_t(u)),
-                                        _mm_set_epi32(int32_t(3 * dc), int32_t(2 * dc),
-                                                      int32_t(dc), 0));
-        __m128i lanes_v = _mm_add_epi32(_mm_set1_epi32(int32_t(v)),
-                                        _mm_set_epi32(int32_t(3 * ds), int32_t(2 * ds),
-                                                      int32_t(ds), 0));
-        const __m128i step_u = _mm_set1_epi32(int32_t(4 * dc));
-        const __m128i step_v = _mm_set1_epi32(int32_t(4 * ds));
-        for (; x + 4 <= end; x += 4) {
-            const __m128i index = _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(lanes_v, 16), 9),
-                                                _mm_srli_epi32(lanes_u, 16));
-            lanes_u = _mm_add_epi32(lanes_u, step_u);
-            lanes_v = _mm_add_epi32(lanes_v, step_v);
-            const uint32_t i0 = uint32_t(_mm_cvtsi128_si32(index));
-            const uint32_t i1 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
-            const uint32_t i2 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2)));
-            const uint32_t i3 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3)));
-            const __m128i added = _mm_unpacklo_epi64(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i0])),
-                                   _mm_cvtsi32_si128(int32_t(source[i1]))),
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(source[i2])),
-                                   _mm_cvtsi32_si128(int32_t(source[i3]))));
-            fx2d::store4(out + x, _mm_adds_epu8(fx2d::load4(out + x), added));
-        }
-        const uint32_t done = uint32_t(x - first);
-        u += done * dc;
-        v += done * ds;
-    }
-    add_row_portable(out, source, x, end, u, v, dc, ds);
+    add_steps_sse2<false>(nullptr, out, source, first, end, u, v, dc, ds);
+    add_row_portable(out, source, first, end, u, v, dc, ds);
+}
+
+void add_lit_row_sse2(const uint8_t* lit, uint32_t* out, const uint32_t* source, int32_t first,
+                      int32_t end, uint32_t u, uint32_t v, uint32_t dc, uint32_t ds) {
+    add_steps_sse2<true>(lit, out, source, first, end, u, v, dc, ds);
+    add_lit_row_portable(lit, out, source, first, end, u, v, dc, ds);
 }
 
 }  // namespace
@@ -172,8 +208,10 @@ namespace {
 
 #if defined(__SSE2__)
 constexpr auto add_row = add_row_sse2;
+constexpr auto add_lit_row = add_lit_row_sse2;
 #else
 constexpr auto add_row = add_row_portable;
+constexpr auto add_lit_row = add_lit_row_portable;
 #endif
 
 void rotate_add_area(uint32_t* destination, const uint32_t* source, float angle, float zoom,
@@ -190,4 +228,41 @@ void rotate_add(uint32_t* destination, const uint32_t* source, float angle, floa
 
 void rotate_add_window(uint32_t* destination, const uint32_t* source, float angle, float zoom) {
     rotate_add_area(destination, source, angle, zoom, CENTRAL_WINDOW);
+}
+
+namespace {
+
+template <typename AddLitRow>
+void rotate_add_lit_area(uint32_t* destination, const uint32_t* source, const PageTiles& tiles,
+                         float angle, float zoom, AddLitRow add_lit_row_of) {
+    RotateSteps steps;
+    if (!rotate_steps(angle, zoom, steps)) return;
+    const uint8_t* lit = tiles.lit;
+    auto add_row_of_lit_tiles = [lit, add_lit_row_of](uint32_t* out, const uint32_t* from,
+                                                      int32_t first, int32_t end, uint32_t u,
+                                                      uint32_t v, uint32_t dc, uint32_t ds) {
+        add_lit_row_of(lit, out, from, first, end, u, v, dc, ds);
+    };
+    rotate_rows(destination, source, steps, add_row_of_lit_tiles, CENTRAL_WINDOW);
+}
+
+}  // namespace
+
+void rotate_add_window_lit(uint32_t* destination, const uint32_t* source, const PageTiles& tiles,
+                           float angle, float zoom) {
+    rotate_add_lit_area(destination, source, tiles, angle, zoom, add_lit_row);
+}
+
+void rotate_add_window_lit_portable(uint32_t* destination, const uint32_t* source,
+                                    const PageTiles& tiles, float angle, float zoom) {
+    rotate_add_lit_area(destination, source, tiles, angle, zoom, add_lit_row_portable);
+}
+
+void mark_page_tiles(PageTiles& tiles, const uint32_t* page) {
+    static_assert(PAGE_TILE_SIDE * PAGE_TILES_PER_ROW == PAGE_SIDE, "the tiles cover the page");
+    for (uint8_t& tile : tiles.lit) tile = 0;
+    for (int32_t y = 0; y < PAGE_SIDE; ++y)
+        for (int32_t x = 0; x < PAGE_SIDE; ++x)
+            if (page[y * PAGE_SIDE + x] != 0)
+                tiles.lit[(y / PAGE_TILE_SIDE) * PAGE_TILES_PER_ROW + x / PAGE_TILE_SIDE] = 1;
 }

@@ -355,6 +355,62 @@ TEST(Fx2dPageWindow, WindowOperationsMatchTheWholePageInsideAndTouchNothingElse)
     expect_window_of(before, Image(PAGE_PIXELS, 0), cleared, "clear_page_window");
 }
 
+// A page lit only in a few 8x8 tiles, with pixels on the first and last
+// column and row of some tiles (where a wrong tile index would drop them),
+// and one lit tile on each page edge.
+Image sparse_tiled_page(uint32_t seed) {
+    std::mt19937 rng(seed);
+    Image page(PAGE_PIXELS, 0);
+    auto light = [&](int tx, int ty) {
+        for (int k = 0; k < 6; ++k) {
+            const int x = tx * 8 + (k == 0 ? 0 : k == 1 ? 7 : int(rng() % 8));
+            const int y = ty * 8 + (k == 2 ? 0 : k == 3 ? 7 : int(rng() % 8));
+            page[y * 512 + x] = (rng() & 0xFFFFFF) | 1;
+        }
+    };
+    for (int k = 0; k < 300; ++k) light(int(rng() % 64), int(rng() % 64));
+    light(0, 0), light(63, 0), light(0, 63), light(63, 63);
+    return page;
+}
+
+TEST(Fx2dPageTiles, MarksExactlyTheTilesWithALitPixel) {
+    const Image page = sparse_tiled_page(61);
+    PageTiles tiles;
+    mark_page_tiles(tiles, page.data());
+    for (int ty = 0; ty < 64; ++ty)
+        for (int tx = 0; tx < 64; ++tx) {
+            bool lit = false;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) lit = lit || page[(ty * 8 + y) * 512 + tx * 8 + x];
+            ASSERT_EQ(tiles.lit[ty * 64 + tx], lit ? 1 : 0) << tx << "," << ty;
+        }
+}
+
+// Skipping dark tiles changes nothing: the same pixels as rotate_add_window, at
+// zooms that magnify (a tile spans many steps) and shrink (a step of four
+// spans three tiles), on random pages and on one page lit everywhere.
+TEST(Fx2dPageTiles, LitRotateAddMatchesTheWindowedOne) {
+    using RotateAddLit = void (*)(uint32_t*, const uint32_t*, const PageTiles&, float, float);
+    std::vector<std::pair<float, float>> cases = {{0.0f, 1.0f},  {0.7f, 0.25f}, {-2.0f, 4.99f},
+                                                  {11.3f, 3.0f}, {0.3f, 5.0f},  {1.570796f, 2.0f},
+                                                  {0.0f, 4.5f},  {0.9f, 1e-5f}};
+    std::mt19937 rng(62);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f), zoom(0.0f, 5.0f);
+    for (int k = 0; k < 12; ++k) cases.push_back({angle(rng), zoom(rng)});
+    const Image before = random_image(PAGE_PIXELS, 63, false);
+    for (const Image& source : {sparse_tiled_page(64), random_image(PAGE_PIXELS, 65, false)}) {
+        PageTiles tiles;
+        mark_page_tiles(tiles, source.data());
+        for (RotateAddLit rotate : {rotate_add_window_lit, rotate_add_window_lit_portable})
+            for (const auto& c : cases) {
+                Image plain = before, lit = before;
+                rotate_add_window(plain.data(), source.data(), c.first, c.second);
+                rotate(lit.data(), source.data(), tiles, c.first, c.second);
+                ASSERT_EQ(lit, plain) << c.first << " " << c.second;
+            }
+    }
+}
+
 TEST(Fx2dRadialSmear, AveragesWithThePixelTowardsTheCentre) {
     // Only the named source pixels are lit: pixel (160, 121) takes half of
     // (160, 120), pixel (0, 1) half of (5, 4).

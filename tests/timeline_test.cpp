@@ -91,9 +91,15 @@ TEST_F(TimelineTest, GreetingPagesShowInTheirWindows) {
     std::vector<std::vector<uint32_t>> saved;
     for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
         saved.emplace_back(demo->state.greeting_pages[k], demo->state.greeting_pages[k] + PAGE_PIXELS);
+    // The lit tiles of each page are marked again with it.
+    auto mark_tiles = [&] {
+        for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
+            mark_page_tiles(demo->state.greeting_tiles[k], demo->state.greeting_pages[k]);
+    };
     for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
         std::fill(demo->state.greeting_pages[k], demo->state.greeting_pages[k] + PAGE_PIXELS,
                   k == 0 ? 0x00C000u : 0u);
+    mark_tiles();
     struct Case {
         uint32_t t;
         bool page0_visible;
@@ -105,6 +111,7 @@ TEST_F(TimelineTest, GreetingPagesShowInTheirWindows) {
     }
     for (int k = 0; k < GREETING_PAGE_COUNT; ++k)
         std::copy(saved[k].begin(), saved[k].end(), demo->state.greeting_pages[k]);
+    mark_tiles();
 }
 
 TEST_F(TimelineTest, ParticlesUntilTheClosingPicture) {
