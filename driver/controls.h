@@ -27,12 +27,12 @@
 #include <cstdint>
 
 #include "driver/demo.h"
+#include "driver/steps.h"   // the timeline's segments
 #include "music/audio_seek.h"
 #include "video/overlay.h"
 
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
 constexpr uint32_t SEEK_STEP_MS = 10000;      // Left and Right
-constexpr uint32_t SEGMENT_COUNT = 10;
 
 // Windows virtual-key codes, as the presenter hands keys on.
 constexpr uint32_t KEY_TAB = 0x09, KEY_SPACE = 0x20, KEY_PAGE_UP = 0x21, KEY_PAGE_DOWN = 0x22,

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The timeline's opening bounds; a segment first draws a millisecond later.
-constexpr uint32_t SEGMENT_BOUNDS[SEGMENT_COUNT] = {0,     8000,  29000, 34000, 39000,
-                                                    44000, 49000, 54000, 79000, 124000};
 constexpr uint32_t REPLAY_FPS = 60;
 constexpr uint32_t SECOND_MS = 1000;
 
@@ -18,8 +15,8 @@ uint32_t grid_time(uint32_t i) { return uint32_t(uint64_t(i) * SECOND_MS / REPLA
 // Whether the timeline draws at t: inside a segment's open interval.
 bool draws_at(uint32_t t) {
     for (uint32_t k = 0; k < SEGMENT_COUNT; ++k)
-        if (t == SEGMENT_BOUNDS[k]) return false;
-    return t < 180000;
+        if (TIMELINE_BOUNDS[k] < t && t < TIMELINE_BOUNDS[k + 1]) return true;
+    return false;
 }
 
 // Segments 1, 3 to 7 and 9 render into `work` and carry it to the next frame;
@@ -51,7 +48,7 @@ void replay_before(Demo& demo, uint32_t t) {
         }
     if (counted < SEEK_REPLAY_FRAMES) first_drawn = 0;
     // From the last segment on that draws into `work`, the trails are never shown.
-    if (t > SEGMENT_BOUNDS[SEGMENT_COUNT - 1]) first_drawn = last + 1;
+    if (t > TIMELINE_BOUNDS[SEGMENT_COUNT - 1]) first_drawn = last + 1;
     // A segment's last frame is drawn for the occluder alone, into scratch:
     // drawn into `work` it would leave there trails that the frames skipped
     // after it would have worn away.
@@ -70,7 +67,7 @@ void replay_before(Demo& demo, uint32_t t) {
 
 }  // namespace
 
-uint32_t segment_start(uint32_t k) { return SEGMENT_BOUNDS[k < SEGMENT_COUNT ? k : SEGMENT_COUNT - 1] + 1; }
+uint32_t segment_start(uint32_t k) { return TIMELINE_BOUNDS[k < SEGMENT_COUNT ? k : SEGMENT_COUNT - 1] + 1; }
 
 uint32_t segment_at(uint32_t ms) {
     uint32_t k = 0;

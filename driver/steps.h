@@ -55,7 +55,13 @@ void release_particles(Demo& demo);
 void start_music(Demo& demo);
 void stop_music(Demo& demo);
 
-// The timeline: renders the frame for state.time_ms into screen.
+// The timeline: renders the frame for state.time_ms into screen. Segment k
+// draws at the times strictly between TIMELINE_BOUNDS[k] and
+// TIMELINE_BOUNDS[k + 1]; the bounds themselves, and times past the last,
+// touch nothing.
+constexpr uint32_t SEGMENT_COUNT = 10;
+constexpr uint32_t TIMELINE_BOUNDS[SEGMENT_COUNT + 1] = {0,     8000,  29000, 34000,  39000, 44000,
+                                                         49000, 54000, 79000, 124000, 180000};
 void run_timeline(DemoState& state, const uint32_t* final_picture, TracerContext& tracer);
 // What run_timeline sets for state.time_ms without drawing: the rotations, the
 // radius and the camera values it writes, the scene's tracks at the render

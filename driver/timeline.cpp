@@ -151,17 +151,17 @@ namespace {
 void timeline(DemoState& s, const uint32_t* final_picture, TracerContext* tracer) {
     const uint32_t t = s.time_ms;
     const Times now = {t, double(t) * MS * QUARTER - BASE_OFFSET};
-    auto inside = [t](uint32_t a, uint32_t b) { return a < t && t < b; };
-    if (inside(0, 8000)) title_sphere(s, tracer, now);
-    else if (inside(8000, 29000)) straight_render(s, tracer, 7, t - 8000);
-    else if (inside(29000, 34000)) credit(s, tracer, now, 0);
-    else if (inside(34000, 39000)) credit(s, tracer, now, 1);
-    else if (inside(39000, 44000)) credit(s, tracer, now, 2);
-    else if (inside(44000, 49000)) credit(s, tracer, now, 3);
-    else if (inside(49000, 54000)) credit(s, tracer, now, 4);
-    else if (inside(54000, 79000)) straight_render(s, tracer, 8, t - 54000);
-    else if (inside(79000, 124000)) greetings(s, tracer, now);
-    else if (inside(124000, 180000)) finale(s, final_picture, tracer != nullptr, now);
+    auto inside = [t](uint32_t k) { return TIMELINE_BOUNDS[k] < t && t < TIMELINE_BOUNDS[k + 1]; };
+    if (inside(0)) title_sphere(s, tracer, now);
+    else if (inside(1)) straight_render(s, tracer, 7, t - TIMELINE_BOUNDS[1]);
+    else if (inside(2)) credit(s, tracer, now, 0);
+    else if (inside(3)) credit(s, tracer, now, 1);
+    else if (inside(4)) credit(s, tracer, now, 2);
+    else if (inside(5)) credit(s, tracer, now, 3);
+    else if (inside(6)) credit(s, tracer, now, 4);
+    else if (inside(7)) straight_render(s, tracer, 8, t - TIMELINE_BOUNDS[7]);
+    else if (inside(8)) greetings(s, tracer, now);
+    else if (inside(9)) finale(s, final_picture, tracer != nullptr, now);
 }
 
 }  // namespace
