@@ -6,14 +6,30 @@
 #include <cstring>
 #include <string>
 
-int tool_fail(const char* format, ...) {
+namespace {
+
+void report(const char* format, va_list args) {
     std::fputs("tessaryl: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+int tool_fail(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    report(format, args);
     va_end(args);
-    std::fputc('\n', stderr);
-    return 2;
+    return EXIT_USAGE;
+}
+
+int tool_error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    report(format, args);
+    va_end(args);
+    return EXIT_RUNTIME;
 }
 
 bool parse_uint(const char* text, uint32_t* out) {
