@@ -12,6 +12,9 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "$*"; exit 1; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg not installed: skipped"; exit 77; }
 
+# The processes whose parent is $1 (from /proc: no procps needed).
+children() { grep -ls "^PPid:[[:space:]]*$1\$" /proc/[0-9]*/status | cut -d/ -f3; }
+
 # Waits (up to 20 s) until `test` holds.
 wait_for() {
     for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
@@ -28,9 +31,9 @@ for out in show.mp4 show.mkv cap; do
         # In the frame loop: frames in the folder, or ffmpeg started.
         case $out in
         cap) wait_for 'ls "$work"/out/.cap.*/frames/000003.png >/dev/null 2>&1' ;;
-        *) wait_for '[ -n "$(ps -o pid= --ppid $pid)" ]' && sleep 0.5 ;;
+        *) wait_for '[ -n "$(children $pid)" ]' && sleep 0.5 ;;
         esac || { kill -KILL $pid; fail "$out: the capture did not get going"; }
-        encoder=$(ps -o pid= --ppid $pid | tr -d ' ')
+        encoder=$(children $pid)
         if [ $signal = INT ]; then kill -INT -- -$pid; else kill -TERM $pid; fi
         wait $pid
         code=$?
