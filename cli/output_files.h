@@ -12,14 +12,16 @@ bool prepare_output_folder(const std::string& path);
 // The same for the folder a file is to be written into (none for a bare name).
 bool prepare_output_file(const std::string& path);
 
-// 8-bit RGB PNG from pixels 0x00RRGGBB; false when the file cannot be written.
-// Prints nothing: the caller reports.
+// 8-bit RGB PNG from pixels 0x00RRGGBB; false, with errno saying why, when the
+// file cannot be written. Prints nothing: the caller reports.
 bool write_png(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height);
 
 // 16-bit PCM WAV written in pieces: the header for `frames` frames, the
 // interleaved samples (exactly frames * channels of them), then wav_end, false
 // when anything failed to write. wav_begin gives null when the file cannot be
-// created. Bytes are little-endian whatever the host.
+// created. A failure leaves errno saying why; wav_write is false once a write
+// fell short, and the caller stops there. Bytes are little-endian whatever the
+// host.
 FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint32_t frames);
-void wav_write(FILE* file, const int16_t* samples, uint32_t count);
+bool wav_write(FILE* file, const int16_t* samples, uint32_t count);
 bool wav_end(FILE* file);

@@ -4,6 +4,7 @@
 // write_png, whose frame the jump never leaves.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -46,7 +47,12 @@ bool write_png(const std::string& path, const uint32_t* pixels, int32_t width, i
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
+    errno = 0;
     const bool ok = png && info && encode(png, info, file, pixels, width, height, row.data());
+    // The first failure's reason (a short write's ENOSPC) outlives the close.
+    int error = ok ? 0 : (errno ? errno : EIO);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    errno = error;
+    return error == 0;
 }

@@ -4,11 +4,15 @@
 // 320x240 frame with a fresh tracer context. With --frames the scene is
 // rendered N times, at MS, MS + MS2, ..., into the same frame, and the last
 // result is written.
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "cli/interrupts.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/pending_output.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
@@ -54,18 +58,25 @@ int tool_scene(int argc, char** argv) {
     bool out_missing = false;
     const char* out = option_value(argc, argv, "--out", &out_missing);
     if (!out) return tool_fail("--scene needs --out FILE.png");
-    if (!prepare_output_file(out)) return 2;
+    catch_interrupts();
+    PendingOutput output;
+    if (!pending_file(output, out)) return 2;
 
     Demo demo = {};
-    if (!tool_startup(demo)) return tool_fail("the show's start-up failed");
+    if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");
     std::vector<uint32_t> frame(FRAME_PIXELS, 0);
     TracerContext tracer;
     reset_tracer_context(tracer);
     Scene& scene = *demo.state.scenes[slot];
-    for (uint32_t i = 0; i < frames; ++i)
+    for (uint32_t i = 0; i < frames && !interrupt_signal(); ++i)
         render_scene(tracer, frame.data(), scene, int32_t(time + i * step));
     demo_shutdown(demo);
-    if (!write_png(out, frame.data(), FRAME_WIDTH, FRAME_HEIGHT))
-        return tool_fail("cannot write '%s'", out);
+    const bool ok = interrupt_signal() ||
+                    (write_png(output.temporary, frame.data(), FRAME_WIDTH, FRAME_HEIGHT) &&
+                     pending_commit(output));
+    const int error = errno;
+    pending_discard(output);
+    if (!ok) return tool_error("cannot write %s: %s", out, std::strerror(error));
+    if (interrupt_signal()) return report_interrupted(out);
     return 0;
 }

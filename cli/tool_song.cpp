@@ -1,11 +1,15 @@
 // --song-info FILE and --song-wav OUT.wav [--seconds S] [--song FILE]: what a
 // module holds, and the music rendered offline through the same renderer the
 // audio output uses.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "cli/interrupts.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/pending_output.h"
 #include "cli/tools.h"
 #include "common/memory.h"
 #include "music/music.h"
@@ -82,11 +86,19 @@ int tool_song_wav(int argc, char** argv) {
     const char* path = option_value(argc, argv, "--song", &missing);
     if (missing) return tool_fail("--song needs a module file");
 
+    const int code = write_song_wav(out, seconds, path, out);
+    return code == INTERRUPTED ? report_interrupted(out) : code;
+}
+
+int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
+                   const std::string& shown) {
+    catch_interrupts();
     FileCallbacks callbacks = song_callbacks();
     const char* reason = nullptr;
     Module* m = load(callbacks, path, &reason);
     if (!m) return load_failure(path ? path : "SONG 120", reason);
-    if (!prepare_output_file(out)) {
+    PendingOutput pending;
+    if (!pending_file(pending, out)) {
         release_module(m);
         return 2;
     }
@@ -98,21 +110,29 @@ int tool_song_wav(int argc, char** argv) {
     int16_t* pcm = alloc_array<int16_t>(size_t(BLOCK_FRAMES) * 2);
 
     const uint32_t frames = seconds * uint32_t(OUTPUT_RATE);
-    FILE* file = wav_begin(out, uint32_t(OUTPUT_RATE), 2, frames);
+    FILE* file = wav_begin(pending.temporary, uint32_t(OUTPUT_RATE), 2, frames);
     bool ok = file != nullptr;
-    for (uint32_t done = 0; ok && done < frames;) {
+    for (uint32_t done = 0; ok && done < frames && !interrupt_signal();) {
         int32_t n = frames - done < uint32_t(BLOCK_FRAMES) ? int32_t(frames - done) : BLOCK_FRAMES;
         render_frames(*music, *m, mix, n);
         convert_to_pcm16(pcm, mix, n);
-        wav_write(file, pcm, uint32_t(n) * 2);
+        ok = wav_write(file, pcm, uint32_t(n) * 2);
         done += uint32_t(n);
     }
-    if (file && !wav_end(file)) ok = false;
+    int error = ok ? 0 : errno;
+    if (file && !wav_end(file) && error == 0) error = errno;
 
     release_array(pcm, size_t(BLOCK_FRAMES) * 2);
     release_array(mix, size_t(BLOCK_FRAMES) * 2);
     release_array(music, 1);
     release_module(m);
-    if (!ok) return tool_fail("cannot write %s", out.c_str());
+    // The header claims `frames`: a file that holds fewer is never left.
+    if (interrupt_signal() && error == 0) {
+        pending_discard(pending);
+        return INTERRUPTED;
+    }
+    if (error == 0 && !pending_commit(pending)) error = errno;
+    pending_discard(pending);
+    if (error) return tool_error("cannot write %s: %s", shown.c_str(), std::strerror(error));
     return 0;
 }

@@ -1,10 +1,14 @@
 // --textures DIR: the texture library as it stands when the frame loop would
 // start (the title already drawn into "final.ctx"), one 256x256 RGB PNG per
 // entry named <index>-<name>.png.
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "cli/interrupts.h"
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/pending_output.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
@@ -13,20 +17,25 @@ int tool_textures(int argc, char** argv) {
     bool missing = false;
     const char* dir = option_value(argc, argv, "--textures", &missing);
     if (!dir) return tool_fail("--textures needs a directory");
-    if (!prepare_output_folder(dir)) return 2;
+    catch_interrupts();
+    PendingOutput output;
+    if (!pending_folder(output, dir)) return 2;
 
     Demo demo = Demo();
-    if (!tool_startup(demo)) return tool_fail("the show's start-up failed");
+    if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");
     const TextureLibrary& library = demo.state.textures;
     int status = 0;
-    for (uint32_t i = 0; i < library.count && status == 0; ++i) {
+    for (uint32_t i = 0; i < library.count && status == 0 && !interrupt_signal(); ++i) {
         const TextureLibraryEntry& entry = library.entries[i];
         if (!entry.texels) continue;
-        const std::string path = std::string(dir) + "/" + std::to_string(i) + "-" +
-                                 (entry.name ? entry.name : "") + ".png";
-        if (!write_png(path, entry.texels, TEXTURE_SIZE, TEXTURE_SIZE))
-            status = tool_fail("%s: cannot write", path.c_str());
+        const std::string name = "/" + std::to_string(i) + "-" + (entry.name ? entry.name : "") + ".png";
+        if (!write_png(output.temporary + name, entry.texels, TEXTURE_SIZE, TEXTURE_SIZE))
+            status = tool_error("cannot write %s%s: %s", dir, name.c_str(), std::strerror(errno));
     }
     demo_shutdown(demo);
+    if (status == 0 && interrupt_signal()) status = report_interrupted(dir);
+    if (status == 0 && !pending_commit(output))
+        status = tool_error("cannot write %s: %s", dir, std::strerror(errno));
+    pending_discard(output);
     return status;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Demo;
 
@@ -20,3 +21,10 @@ int tool_song_wav(int argc, char** argv);    // --song-wav OUT.wav [--seconds S]
 // Selects the offline backend and runs the show's start-up without a window at
 // 320x240 (a surface nobody sees). False if start-up could not run.
 bool tool_startup(Demo& demo);
+
+// The music as --song-wav writes it, into `out` (the show's own song unless
+// `song` names a module): 0 when written, INTERRUPTED, or an exit code after
+// one line on stderr, which names the file `shown`. Complete or absent either
+// way.
+int write_song_wav(const std::string& out, uint32_t seconds, const char* song,
+                   const std::string& shown);

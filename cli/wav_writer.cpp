@@ -2,6 +2,7 @@
 // Samples go out in whole runs (one fwrite, not two fputc per sample): as
 // they are on a little-endian host, else a block at a time, each sample put
 // into the file's byte order on the way.
+#include <cerrno>
 #include <cstring>
 
 #include "cli/output_files.h"
@@ -63,22 +64,23 @@ FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint3
     return f;
 }
 
-void wav_write(FILE* f, const int16_t* samples, uint32_t count) {
-    if (SAMPLES_IN_FILE_ORDER) {
-        std::fwrite(samples, 2, count, f);
-        return;
-    }
+bool wav_write(FILE* f, const int16_t* samples, uint32_t count) {
+    if (SAMPLES_IN_FILE_ORDER) return std::fwrite(samples, 2, count, f) == count;
     uint16_t block[BLOCK_SAMPLES];
     while (count > 0) {
         const uint32_t n = count < BLOCK_SAMPLES ? count : BLOCK_SAMPLES;
         for (uint32_t i = 0; i < n; ++i) block[i] = in_file_order(uint16_t(samples[i]));
-        std::fwrite(block, 2, n, f);
+        if (std::fwrite(block, 2, n, f) != n) return false;
         samples += n;
         count -= n;
     }
+    return true;
 }
 
 bool wav_end(FILE* f) {
-    bool ok = !std::ferror(f);
-    return std::fclose(f) == 0 && ok;
+    // A short write set errno then; the close may set it again, to the same.
+    int error = std::ferror(f) ? (errno ? errno : EIO) : 0;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    errno = error;
+    return error == 0;
 }

@@ -1,18 +1,10 @@
-// Where the W x H picture goes in the window's drawable: the largest 4:3
-// rectangle, centred, black around it. Pure arithmetic, no SDL.
+// The window's size and where the W x H picture goes in its drawable (the
+// rectangle of common/letterbox.h). Pure arithmetic, no SDL.
 #pragma once
 
 #include <cstdint>
 
-struct LetterboxRect {
-    int32_t x, y, w, h;   // drawable pixels
-};
-
-// The largest rectangle of aspect 4:3 inside a drawable of width x height,
-// centred. Sizes are floored, so it never leaves the drawable, and the margins
-// are split with the odd pixel on the right or bottom. A drawable of no area
-// gives an empty rectangle.
-LetterboxRect letterbox_rect(int32_t width, int32_t height);
+#include "common/letterbox.h"   // letterbox_rect
 
 // A window size that fits inside `limit_width` x `limit_height` (the usable
 // screen): the requested size when it fits, otherwise the largest 4:3 size

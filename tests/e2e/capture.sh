@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The offline capture against the single-frame tool, and a whole show captured.
-# Usage: capture.sh TESSARYL short|whole|video
+# The offline capture against the single-frame tool, and a whole show captured;
+# the 4:3 picture kept inside a wider size; sizes a video cannot take; a
+# capture over an earlier one.
+# Usage: capture.sh TESSARYL short|whole|video|letterbox|sizes|again
 set -u
 exe=$1
 what=$2
@@ -43,5 +45,50 @@ video)
     echo "mp4: $duration s, $frames video frames"
     [ "$frames" -eq 91 ] || exit 1
     awk -v d="$duration" 'BEGIN { exit !(d > 2.9 && d < 3.2) }'
+    ;;
+letterbox)
+    # 1280x720: the 960x720 picture in the middle, 160 black columns each side.
+    "$exe" --capture "$dir/wide" --fps 2 --seconds 1 --size 1280x720 2>/dev/null || exit 1
+    "$exe" --frame 500 --fps 2 --size 1280x720 --out "$dir/wide.png" || exit 1
+    "$exe" --frame 500 --fps 2 --out "$dir/frame.png" || exit 1
+    same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+    same "$dir/wide.png" "$dir/wide/frames/000001.png" || { echo "--frame --size differs from the capture"; exit 1; }
+    convert "$dir/frame.png" -sample '960x720!' "$dir/scaled.png"
+    convert "$dir/wide.png" -crop 960x720+160+0 +repage "$dir/picture.png"
+    same "$dir/scaled.png" "$dir/picture.png" || { echo "the picture is not the frame scaled 3 times"; exit 1; }
+    for bar in 160x720+0+0 160x720+1120+0; do
+        max=$(convert "$dir/wide.png" -crop "$bar" +repage -format '%[max]' info:)
+        [ "$max" = 0 ] || { echo "bar $bar is not black (max $max)"; exit 1; }
+    done
+    # Without --size the frame is the 320x240 screen, as ever.
+    [ "$(identify -format %wx%h "$dir/frame.png")" = 320x240 ] || exit 1
+    echo "bars black, picture the 4:3 frame scaled"
+    ;;
+sizes)
+    # Refused before any work: exit code 2, one line, nothing made.
+    for size in 333x200 640x201 8194x6144; do
+        err=$("$exe" --capture "$dir/c.mp4" --size $size --seconds 1 2>&1 >/dev/null)
+        code=$?
+        [ $code -eq 2 ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] ||
+            { echo "--size $size: exit code $code: $err"; exit 1; }
+        [ -z "$(ls -A "$dir")" ] || { echo "--size $size left $(ls -A "$dir")"; exit 1; }
+        echo "$size: $err"
+    done
+    # A folder of PNG frames takes an odd size.
+    "$exe" --capture "$dir/odd" --size 333x201 --fps 1 --seconds 1 2>/dev/null || exit 1
+    [ "$(identify -format %wx%h "$dir/odd/frames/000000.png")" = 333x201 ] || exit 1
+    ;;
+again)
+    # Over an earlier, longer capture: the old frames go, none is stale.
+    "$exe" --capture "$dir/cap" --fps 4 --seconds 2 --size 64x48 2>/dev/null || exit 1
+    "$exe" --capture "$dir/cap" --fps 2 --seconds 1 --size 64x48 2>/dev/null || exit 1
+    [ "$(count_frames "$dir/cap")" -eq 3 ] || { echo "stale frames: $(ls "$dir/cap/frames")"; exit 1; }
+    [ "$(ls -A "$dir")" = cap ] || { echo "left beside: $(ls -A "$dir")"; exit 1; }
+    # A folder holding anything else is refused and kept as it is.
+    mkdir "$dir/mine" && echo keep > "$dir/mine/notes.txt"
+    err=$("$exe" --capture "$dir/mine" --fps 2 --seconds 1 --size 64x48 2>&1 >/dev/null)
+    [ $? -eq 2 ] || { echo "a folder of other files was not refused: $err"; exit 1; }
+    [ "$(ls -A "$dir/mine")" = notes.txt ] || { echo "the refused folder changed"; exit 1; }
+    echo "$err"
     ;;
 esac
