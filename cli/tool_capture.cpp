@@ -295,6 +295,7 @@ int tool_capture(int argc, char** argv) {
     if (missing) return tool_fail("an option is missing its value");
     const uint32_t end_ms = seconds * 1000u;
     const bool video = ends_with(out, ".mp4") || ends_with(out, ".mkv") || ends_with(out, ".webm");
+    if (song && !song_usable(song)) return EXIT_RUNTIME;   // before anything is made
 
     if (video && (c.width % 2 || c.height % 2))
         return tool_fail("--size %dx%d: a video needs an even width and height", c.width, c.height);

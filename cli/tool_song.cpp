@@ -25,15 +25,49 @@ constexpr uint32_t MAX_SECONDS = 24000;  // keeps the WAV's byte counts in 32 bi
 // give the same samples as the device plays.
 constexpr int32_t BLOCK_FRAMES = 884;
 
-int load_failure(const std::string& what, const char* reason) {
-    if (reason) return tool_fail("Failed to load song: %s (%s)", what.c_str(), reason);
-    return tool_fail("Failed to load song: %s", what.c_str());
-}
+// How long --song-info looks for the song to come round: songs that take
+// longer are reported as longer than this.
+constexpr uint64_t DURATION_CAP_FRAMES = uint64_t(4) * 3600 * OUTPUT_RATE;
 
-Module* load(const FileCallbacks& callbacks, const char* path, const char** reason) {
+// The module at `path` (SONG 120 when null), or null after the one line
+// "cannot use song NAME: REASON" (the caller exits EXIT_RUNTIME).
+Module* load(const FileCallbacks& callbacks, const char* path) {
     offline_reset();
     platform_select(offline_backend());
-    return load_song(callbacks, path ? song_file(path) : song_resource(SONG_RESOURCE), reason);
+    SongFailure failure = {};
+    Module* m =
+        load_song(callbacks, path ? song_file(path) : song_resource(SONG_RESOURCE), &failure);
+    if (!m) tool_error("cannot use song %s: %s", path ? path : "SONG 120", failure.reason);
+    return m;
+}
+
+// Frames at OUTPUT_RATE as m:ss.mmm (h:mm:ss.mmm from an hour on), rounded to
+// the nearest millisecond.
+std::string song_time(uint64_t frames) {
+    const uint64_t ms = (frames * 1000 + uint64_t(OUTPUT_RATE) / 2) / uint64_t(OUTPUT_RATE);
+    const uint64_t s = ms / 1000, m = s / 60, h = m / 60;
+    char text[48];
+    if (h > 0)
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%03llu", (unsigned long long)h,
+                      (unsigned long long)(m % 60), (unsigned long long)(s % 60),
+                      (unsigned long long)(ms % 1000));
+    else
+        std::snprintf(text, sizeof text, "%llu:%02llu.%03llu", (unsigned long long)m,
+                      (unsigned long long)(s % 60), (unsigned long long)(ms % 1000));
+    return text;
+}
+
+// "duration:" is what the player plays before a row comes round again, and
+// "loop:" where it goes on from there.
+void print_duration(const Module& m) {
+    const SongDuration d = song_duration(m, DURATION_CAP_FRAMES);
+    if (d.loops) {
+        std::printf("duration: %s\n", song_time(d.frames).c_str());
+        std::printf("loop: order %d, row %d\n", d.loop_order, d.loop_row);
+    } else {
+        std::printf("duration: more than %s\n", song_time(d.frames).c_str());
+        std::printf("loop: none found within %s\n", song_time(DURATION_CAP_FRAMES).c_str());
+    }
 }
 
 FileCallbacks song_callbacks() {
@@ -52,13 +86,21 @@ uint32_t non_empty_samples(const Module& m) {
 
 }  // namespace
 
+bool song_usable(const char* path) {
+    FileCallbacks callbacks = song_callbacks();
+    Module* m = load(callbacks, path);
+    release_module(m);
+    return m != nullptr;
+}
+
 int tool_song_info(int argc, char** argv) {
     if (argc < 3) return tool_fail("--song-info needs a module file");
     const char* path = argv[2];
     FileCallbacks callbacks = song_callbacks();
-    const char* reason = nullptr;
-    Module* m = load(callbacks, path, &reason);
-    if (!m) return load_failure(path, reason);
+    Module* m = load(callbacks, path);
+    if (!m) return EXIT_RUNTIME;
+    std::printf("name: %s\n", m->name);
+    std::printf("tracker: %s\n", m->tracker);
     std::printf("channels: %d\n", m->channel_count);
     std::printf("orders: %d\n", m->song_length);
     std::printf("restart: %d\n", m->restart_position);
@@ -69,6 +111,7 @@ int tool_song_info(int argc, char** argv) {
     std::printf("frequency table: %s\n", (m->flags & 1) ? "linear" : "amiga");
     std::printf("speed: %d\n", m->default_speed);
     std::printf("bpm: %d\n", m->default_bpm);
+    print_duration(*m);
     release_module(m);
     return 0;
 }
@@ -94,9 +137,8 @@ int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
                    const std::string& shown) {
     catch_interrupts();
     FileCallbacks callbacks = song_callbacks();
-    const char* reason = nullptr;
-    Module* m = load(callbacks, path, &reason);
-    if (!m) return load_failure(path ? path : "SONG 120", reason);
+    Module* m = load(callbacks, path);
+    if (!m) return EXIT_RUNTIME;
     PendingOutput pending;
     if (!pending_file(pending, out)) {
         release_module(m);

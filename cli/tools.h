@@ -18,6 +18,10 @@ int tool_capture(int argc, char** argv);     // --capture OUT [--fps N] [--size 
 int tool_song_info(int argc, char** argv);   // --song-info FILE
 int tool_song_wav(int argc, char** argv);    // --song-wav OUT.wav [--seconds S] [--song FILE]
 
+// Whether the module file at `path` loads; false after the one line "cannot use
+// song PATH: REASON" on stderr (a runtime failure for the caller).
+bool song_usable(const char* path);
+
 // Selects the offline backend and runs the show's start-up without a window at
 // 320x240 (a surface nobody sees). False if start-up could not run.
 bool tool_startup(Demo& demo);

@@ -46,9 +46,18 @@ struct FileCallbacks {
     FileTell tell;
 };
 
+// Why a module was not loaded: one line without the module's name, either the
+// file's fault ("no such file", "is a directory", "permission denied", "not a
+// regular file", "empty") or the loader's, with the value it refused ("speed
+// 65535 is out of range 1..32767").
+struct SongFailure {
+    char reason[128];
+};
+
 // The SongStream implementation of the five callbacks. A resource that does not
 // exist, or a file that cannot be read (or is larger than 2^31 - 1 bytes), still
-// opens: as an empty stream, which every reader then refuses.
+// opens: as an empty stream, which every reader then refuses. Only a regular
+// file is opened at all: a FIFO or a device never blocks the caller.
 void* song_open(const ModuleName* name);
 void song_close(void* stream);
 int32_t song_read(void* destination, int32_t count, void* stream);
@@ -150,6 +159,10 @@ struct Module {
     int32_t global_volume, tick, speed, bpm, row, order_position, next_row, next_order;
     TickHandler tick_handler;
     uint32_t stored_pattern_count;   // patterns the file stores (for reports)
+    // The header's module name and tracker name (for reports): trailing blanks
+    // and NULs cut, bytes outside printable ASCII shown as '?'.
+    char name[21];
+    char tracker[21];
 };
 
 // Shared stand-ins for a sample or instrument that does not exist. Read-only.
@@ -157,12 +170,13 @@ extern const Sample EMPTY_SAMPLE;
 extern const Instrument EMPTY_INSTRUMENT;
 
 // Null when the name does not open, or the data is not a module this player
-// reads (the reason is in *reason when given); everything obtained is released.
+// reads (the reason is in *failure when given); everything obtained is
+// released. A file name is checked first, so that its failure names the cause.
 Module* load_song(const FileCallbacks& installed, const ModuleName& name,
-                  const char** reason = nullptr);
-// Fills a zero-filled module from the file; false on bad data (*reason says
+                  SongFailure* failure = nullptr);
+// Fills a zero-filled module from the file; false on bad data (*failure says
 // why), the module then holds what was read so far for release_module.
-bool read_module(Module& module, ModuleFile* file, const char** reason = nullptr);
+bool read_module(Module& module, ModuleFile* file, SongFailure* failure = nullptr);
 // Gives back every sample, instrument and pattern and the record; null ignored.
 void release_module(Module* module);
 
@@ -245,6 +259,20 @@ void play_tick(MusicContext& music, Module& module);
 void reset_playback(MusicContext& music, Module& module);
 // Period for 0-based note n and a finetune on the Amiga table.
 int32_t amiga_period(int32_t n, int32_t finetune);
+
+// How long the player plays a module from its first order before it comes
+// round to a row it has already played (the end of the order list going on
+// at the restart position).
+struct SongDuration {
+    uint64_t frames;       // output frames at OUTPUT_RATE before the repeat (or the cap)
+    bool loops;            // false: no repeat within cap_frames; frames is where it stopped
+    int32_t loop_order;    // when it loops: the order position ...
+    int32_t loop_row;      // ... and row played again after `frames`
+};
+// Runs the player's rows without mixing, on a copy of the playback state: the
+// module is only read. Stops at the first repeated row or once cap_frames have
+// been played.
+SongDuration song_duration(const Module& module, uint64_t cap_frames);
 
 // ---- Renderer --------------------------------------------------------------
 

@@ -1,34 +1,10 @@
 // SongStream: the read-only stream the program installs as its file callbacks.
-#include <cstdio>
 #include <cstring>
 
 #include "common/memory.h"
 #include "music/music.h"
+#include "music/song_file.h"
 #include "platform/platform.h"
-
-namespace {
-
-// A file is copied whole into memory so that it reads exactly like a resource.
-// Files that do not fit the stream's signed 32-bit size stay empty.
-void open_file(SongStream& stream, const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size > 0 && size <= 0x7FFFFFFFL && std::fseek(file, 0, SEEK_SET) == 0) {
-        uint8_t* bytes = static_cast<uint8_t*>(alloc_zeroed(size_t(size)));
-        if (std::fread(bytes, 1, size_t(size), file) == size_t(size)) {
-            stream.data = bytes;
-            stream.size = int32_t(size);
-            stream.owned = true;
-        } else {
-            release(bytes, size_t(size));
-        }
-    }
-    std::fclose(file);
-}
-
-}  // namespace
 
 ModuleName song_resource(int32_t id) {
     return ModuleName{id, nullptr};
@@ -41,7 +17,7 @@ void* song_open(const ModuleName* name) {
     SongStream* stream = alloc_array<SongStream>(1);
     if (!name) return stream;
     if (name->path) {
-        open_file(*stream, name->path);
+        read_song_file(name->path, *stream, nullptr);
     } else {
         ResourceBytes bytes = {};
         if (platform_load_resource(name->resource_id, "SONG", &bytes) == RESOURCE_OK &&

@@ -2,31 +2,50 @@
 // through the ModuleFile layer. Any bytes may arrive here (a user's --song
 // file): every read is bounded by the file's size, every count is checked
 // against what remains and against the fixed tables before anything is
-// obtained, and a file that does not fit is refused with a reason.
+// obtained, and a file that does not fit is refused with a reason that names
+// the value refused and what was allowed. Patterns are numbered from 0 and
+// instruments from 1 in reasons, as trackers show them.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "common/memory.h"
 #include "music/music.h"
+#include "music/song_file.h"
 
 namespace {
 
 // Reads little-endian values through the callbacks. The first failure sticks:
 // later reads deliver zeros, so a header can be read in one go and checked once.
+// `failure` is the text of the first one, after `where` (the part being read,
+// such as "pattern 3: ", or empty).
 struct Reader {
     ModuleFile* file;
     int64_t size;
     int64_t position;
-    const char* failure;
+    bool failed;
+    char where[24];
+    SongFailure failure;
 };
 
-bool fail(Reader& r, const char* why) {
-    if (!r.failure) r.failure = why;
+bool fail(Reader& r, const char* format, ...) {
+    if (r.failed) return false;
+    r.failed = true;
+    const int used = std::snprintf(r.failure.reason, sizeof r.failure.reason, "%s", r.where);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(r.failure.reason + used, sizeof r.failure.reason - size_t(used), format, args);
+    va_end(args);
     return false;
 }
 
+void set_where(Reader& r, const char* part, uint32_t number) {
+    std::snprintf(r.where, sizeof r.where, "%s %u: ", part, number);
+}
+
 bool read_bytes(Reader& r, void* destination, uint64_t count, const char* why) {
-    if (r.failure) return false;
-    if (count > uint64_t(r.size - r.position)) return fail(r, why);
+    if (r.failed) return false;
+    if (count > uint64_t(r.size - r.position)) return fail(r, "%s", why);
     uint8_t* out = static_cast<uint8_t*>(destination);
     while (count > 0) {
         int32_t piece = count > 0x40000000u ? 0x40000000 : int32_t(count);
@@ -57,16 +76,28 @@ uint32_t read_u32(Reader& r, const char* why) {
 }
 
 bool seek_to(Reader& r, uint64_t target, const char* why) {
-    if (r.failure) return false;
-    if (target > uint64_t(r.size)) return fail(r, why);
+    if (r.failed) return false;
+    if (target > uint64_t(r.size)) return fail(r, "%s", why);
     module_file_seek(r.file, int32_t(target), 0);
     r.position = int64_t(target);
     return true;
 }
 
+// A name field of the header for reports: cut at the first NUL, trailing
+// blanks removed, anything but printable ASCII shown as '?' (a module is any
+// user's file, and its bytes go to a terminal).
+void copy_name(char* out, const uint8_t* field, size_t size) {
+    size_t n = 0;
+    while (n < size && field[n] != 0) ++n;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    for (size_t k = 0; k < n; ++k)
+        out[k] = field[k] >= 0x20 && field[k] < 0x7F ? char(field[k]) : '?';
+    out[n] = 0;
+}
+
 // The file's size from a seek to its end; the stream is left at 0.
 Reader open_reader(ModuleFile* file) {
-    Reader r = {file, 0, 0, nullptr};
+    Reader r = {file, 0, 0, false, {}, {}};
     module_file_seek(file, 0, 2);
     int32_t size = module_file_tell(file);
     r.size = size > 0 ? size : 0;
@@ -108,13 +139,18 @@ int64_t decode_cells(const uint8_t* packed, uint32_t size, uint8_t* cells, uint3
 bool read_patterns(Module& m, Reader& r, uint32_t stored) {
     const uint32_t channels = uint32_t(m.channel_count);
     for (uint32_t i = 0; i < stored; ++i) {
-        read_u32(r, "pattern header cut short");  // its length: the fields follow directly
-        read_u8(r, "pattern header cut short");   // packing type
-        uint32_t rows = read_u16(r, "pattern header cut short");
-        uint32_t packed_size = read_u16(r, "pattern header cut short");
-        if (r.failure) return false;
+        set_where(r, "pattern", i);
+        read_u32(r, "header cut short");  // its length: the fields follow directly
+        read_u8(r, "header cut short");   // packing type
+        uint32_t rows = read_u16(r, "header cut short");
+        uint32_t packed_size = read_u16(r, "header cut short");
+        if (r.failed) return false;
         // The player reads row 0 of every pattern it reaches; XM allows 1..256 rows.
-        if (rows == 0 || rows > MAX_ROWS) return fail(r, "pattern row count outside 1..256");
+        if (rows == 0 || rows > MAX_ROWS)
+            return fail(r, "row count %u is out of range 1..256", rows);
+        if (packed_size > r.size - r.position)
+            return fail(r, "data of %u bytes goes past the end of the file (%lld bytes left)",
+                        packed_size, (long long)(r.size - r.position));
         Pattern& p = m.patterns[i];
         p.row_count = rows;
         p.cells = alloc_array<uint8_t>(size_t(rows) * channels * CELL_BYTES);
@@ -122,21 +158,23 @@ bool read_patterns(Module& m, Reader& r, uint32_t stored) {
         int64_t start = r.position;
         uint8_t* packed = alloc_array<uint8_t>(packed_size);
         int64_t used = -1;
-        if (read_bytes(r, packed, packed_size, "pattern data past the end of the file"))
+        if (read_bytes(r, packed, packed_size, "data past the end of the file"))
             used = decode_cells(packed, packed_size, p.cells, rows * channels);
         release_array(packed, packed_size);
-        if (r.failure) return false;
-        if (used < 0) return fail(r, "pattern data shorter than its rows");
+        if (r.failed) return false;
+        if (used < 0)
+            return fail(r, "data of %u bytes is shorter than its %u rows", packed_size, rows);
         // The next header follows the cells that were decoded.
-        seek_to(r, uint64_t(start + used), "pattern data past the end of the file");
+        seek_to(r, uint64_t(start + used), "data past the end of the file");
     }
-    return !r.failure;
+    r.where[0] = 0;
+    return !r.failed;
 }
 
 void read_envelope(Reader& r, EnvelopePoint* points) {
     for (int k = 0; k < ENVELOPE_POINTS; ++k) {
-        points[k].x = read_u16(r, "instrument header cut short");
-        points[k].y = read_u16(r, "instrument header cut short");
+        points[k].x = read_u16(r, "header cut short");
+        points[k].y = read_u16(r, "header cut short");
     }
 }
 
@@ -144,7 +182,7 @@ void read_envelope(Reader& r, EnvelopePoint* points) {
 // that starts at no stored point is dropped: the player indexes points by both.
 void read_envelope_settings(Reader& r, Instrument& in) {
     uint8_t b[14] = {};
-    read_bytes(r, b, sizeof b, "instrument header cut short");
+    read_bytes(r, b, sizeof b, "header cut short");
     in.volume_point_count = b[0];
     in.panning_point_count = b[1];
     in.volume_sustain = b[2];
@@ -159,7 +197,7 @@ void read_envelope_settings(Reader& r, Instrument& in) {
     in.vibrato_sweep = b[11];
     in.vibrato_depth = b[12];
     in.vibrato_rate = b[13];
-    in.fadeout = uint16_t(read_u16(r, "instrument header cut short") * 2u);
+    in.fadeout = uint16_t(read_u16(r, "header cut short") * 2u);
     if (in.volume_point_count > ENVELOPE_POINTS) in.volume_point_count = ENVELOPE_POINTS;
     if (in.panning_point_count > ENVELOPE_POINTS) in.panning_point_count = ENVELOPE_POINTS;
     if (in.volume_point_count < 2) in.volume_type = 0;
@@ -244,18 +282,19 @@ bool read_sample_data(Reader& r, Sample& s) {
 }
 
 bool read_instrument(Reader& r, Instrument& in) {
-    const char* why = "instrument header cut short";
+    const char* why = "header cut short";
     int64_t start = r.position;
     uint32_t header_size = read_u32(r, why);
     uint8_t name[23];
     read_bytes(r, name, sizeof name, why);
     uint32_t count = read_u16(r, why);
-    if (r.failure) return false;
-    if (count > MAX_SAMPLES) return fail(r, "instrument with more than 16 samples");
+    if (r.failed) return false;
+    if (count > MAX_SAMPLES) return fail(r, "sample count %u is out of range 0..16", count);
     for (const Sample*& s : in.samples) s = &EMPTY_SAMPLE;
     uint64_t samples_at = uint64_t(start) + header_size;
     if (samples_at > uint64_t(r.size))
-        return fail(r, "instrument header size past the end of the file");
+        return fail(r, "header size %u goes past the end of the file (%lld bytes left)",
+                    header_size, (long long)(r.size - start));
     if (count > 0) {
         read_u32(r, why);  // sample header size: taken as 40
         read_bytes(r, in.keymap, sizeof in.keymap, why);
@@ -272,9 +311,10 @@ bool read_instrument(Reader& r, Instrument& in) {
         headers[k] = read_sample_header(r);
         data_bytes += stored_bytes(headers[k]);
     }
-    if (r.failure) return false;
+    if (r.failed) return false;
     if (data_bytes > uint64_t(r.size - r.position))
-        return fail(r, "sample data past the end of the file");
+        return fail(r, "sample data of %llu bytes goes past the end of the file (%lld bytes left)",
+                    (unsigned long long)data_bytes, (long long)(r.size - r.position));
     in.sample_count = count;
     Sample* samples[MAX_SAMPLES] = {};
     for (uint32_t k = 0; k < count; ++k) {
@@ -290,7 +330,7 @@ bool read_instrument(Reader& r, Instrument& in) {
 }
 
 bool read_all(Module& m, Reader& r) {
-    // A missing resource or unreadable file arrives as an empty stream.
+    // A missing resource arrives as an empty stream (a file is checked before).
     if (r.size == 0) return fail(r, "missing or empty");
     const char* why = "not an XM module";
     char signature[17] = {};
@@ -300,33 +340,45 @@ bool read_all(Module& m, Reader& r) {
     m.initial_global_volume = 64;
 
     why = "module header cut short";
-    seek_to(r, 60, why);
+    uint8_t names[43];   // offsets 17..59: name, 0x1A, tracker, version
+    read_bytes(r, names, sizeof names, why);
+    copy_name(m.name, names, 20);
+    copy_name(m.tracker, names + 21, 20);
     uint32_t header_size = read_u32(r, why);
-    m.song_length = int16_t(read_u16(r, why));
+    const uint32_t song_length = read_u16(r, why);
     m.restart_position = int16_t(read_u16(r, why));
-    m.channel_count = int16_t(read_u16(r, why));
+    const uint32_t channels = read_u16(r, why);
     uint32_t stored = read_u16(r, why);
-    m.instrument_count = int16_t(read_u16(r, why));
+    const uint32_t instruments = read_u16(r, why);
     m.flags = read_u16(r, why);
-    m.default_speed = int16_t(read_u16(r, why));
-    m.default_bpm = int16_t(read_u16(r, why));
+    const uint32_t speed = read_u16(r, why);
+    const uint32_t bpm = read_u16(r, why);
     read_bytes(r, m.order_table, sizeof m.order_table, why);
-    if (r.failure) return false;
+    if (r.failed) return false;
 
     // What the player's tables hold, and values that would stop the music: a
-    // BPM of 0 makes a tick endless, a speed of 0 a row endless.
-    if (m.channel_count < 1 || m.channel_count > MAX_CHANNELS)
-        return fail(r, "channel count outside 1..32");
-    if (m.song_length < 1 || m.song_length > MAX_ORDERS)
-        return fail(r, "song length outside 1..256");
-    if (stored > MAX_PATTERNS) return fail(r, "more than 256 patterns");
-    if (m.instrument_count < 0 || m.instrument_count > MAX_INSTRUMENTS)
-        return fail(r, "more than 128 instruments");
-    if (m.default_speed <= 0) return fail(r, "speed 0");
-    if (m.default_bpm <= 0) return fail(r, "BPM 0");
+    // BPM of 0 makes a tick endless, a speed of 0 a row endless. Speed and BPM
+    // are kept as signed 16-bit values.
+    if (channels < 1 || channels > MAX_CHANNELS)
+        return fail(r, "channel count %u is out of range 1..32", channels);
+    if (song_length < 1 || song_length > MAX_ORDERS)
+        return fail(r, "song length %u is out of range 1..256", song_length);
+    if (stored > MAX_PATTERNS) return fail(r, "pattern count %u is out of range 0..256", stored);
+    if (instruments > MAX_INSTRUMENTS)
+        return fail(r, "instrument count %u is out of range 0..128", instruments);
+    if (speed < 1 || speed > 0x7FFF) return fail(r, "speed %u is out of range 1..32767", speed);
+    if (bpm < 1 || bpm > 0x7FFF) return fail(r, "BPM %u is out of range 1..32767", bpm);
+    m.song_length = int16_t(song_length);
+    m.channel_count = int16_t(channels);
+    m.instrument_count = int16_t(instruments);
+    m.default_speed = int16_t(speed);
+    m.default_bpm = int16_t(bpm);
     if (m.restart_position < 0 || m.restart_position >= m.song_length) m.restart_position = 0;
     m.stored_pattern_count = stored;
-    if (!seek_to(r, 60ull + header_size, "header size past the end of the file")) return false;
+    if (60ull + header_size > uint64_t(r.size))
+        return fail(r, "header size %u goes past the end of the file (%lld bytes)", header_size,
+                    (long long)r.size);
+    seek_to(r, 60ull + header_size, why);
 
     int32_t highest = 0;
     for (int32_t k = 0; k < m.song_length; ++k)
@@ -343,26 +395,32 @@ bool read_all(Module& m, Reader& r) {
     }
 
     m.instruments = alloc_array<Instrument>(size_t(m.instrument_count));
-    for (int32_t i = 0; i < m.instrument_count; ++i)
+    for (int32_t i = 0; i < m.instrument_count; ++i) {
+        set_where(r, "instrument", uint32_t(i) + 1);
         if (!read_instrument(r, m.instruments[i])) return false;
+    }
+    r.where[0] = 0;
     return true;
 }
 
 }  // namespace
 
-bool read_module(Module& module, ModuleFile* file, const char** reason) {
+bool read_module(Module& module, ModuleFile* file, SongFailure* failure) {
     Reader r = open_reader(file);
     bool ok = read_all(module, r);
-    if (reason) *reason = ok ? nullptr : r.failure;
+    if (failure) *failure = ok ? SongFailure{} : r.failure;
     return ok;
 }
 
-Module* load_song(const FileCallbacks& installed, const ModuleName& name, const char** reason) {
-    if (reason) *reason = "cannot be opened";
+Module* load_song(const FileCallbacks& installed, const ModuleName& name, SongFailure* failure) {
+    // A file's own trouble first, in its own words: through the stream it
+    // would only be an empty one.
+    if (name.path && !song_file_check(name.path, failure)) return nullptr;
+    set_song_failure(failure, "cannot be opened");
     ModuleFile* file = module_file_open(installed, name);
     if (!file) return nullptr;
     Module* module = alloc_array<Module>(1);
-    bool ok = read_module(*module, file, reason);
+    bool ok = read_module(*module, file, failure);
     module_file_close(file);
     if (ok) return module;
     release_module(module);

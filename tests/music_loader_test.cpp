@@ -260,36 +260,46 @@ TEST(XmLoader, RefusesWhatDoesNotFit) {
     const auto none = [](TestModule&) {};
     const Case cases[] = {
         {"signature", "not an XM module", none, [](std::vector<uint8_t>& b) { b[3] = 'X'; }},
-        {"no channels", "channel count outside 1..32", [](TestModule& t) { t.channels = 0; }},
-        {"33 channels", "channel count outside 1..32", [](TestModule& t) { t.channels = 33; }},
-        {"song length 0", "song length outside 1..256", [](TestModule& t) { t.song_length = 0; }},
-        {"song length 257", "song length outside 1..256",
+        {"no channels", "channel count 0 is out of range 1..32", [](TestModule& t) { t.channels = 0; }},
+        {"33 channels", "channel count 33 is out of range 1..32", [](TestModule& t) { t.channels = 33; }},
+        {"song length 0", "song length 0 is out of range 1..256", [](TestModule& t) { t.song_length = 0; }},
+        {"song length 257", "song length 257 is out of range 1..256",
          [](TestModule& t) { t.song_length = 257; }},
-        {"300 patterns declared", "more than 256 patterns",
+        {"300 patterns declared", "pattern count 300 is out of range 0..256",
          [](TestModule& t) { t.pattern_count = 300; }},
         {"pattern count past the data", nullptr, [](TestModule& t) { t.pattern_count = 40; }},
-        {"129 instruments", "more than 128 instruments",
+        {"129 instruments", "instrument count 129 is out of range 0..128",
          [](TestModule& t) { t.instrument_count = 129; }},
-        {"instrument count past the data", "instrument header cut short",
+        {"instrument count past the data", "instrument 2: header cut short",
          [](TestModule& t) { t.instrument_count = 5; }},
-        {"speed 0", "speed 0", [](TestModule& t) { t.speed = 0; }},
-        {"BPM 0", "BPM 0", [](TestModule& t) { t.bpm = 0; }},
-        {"header size past the end", "header size past the end of the file", none,
+        {"speed 0", "speed 0 is out of range 1..32767", [](TestModule& t) { t.speed = 0; }},
+        // Stored as signed 16 bits: 65535 once read as -1 and was refused as "speed 0".
+        {"speed 65535", "speed 65535 is out of range 1..32767",
+         [](TestModule& t) { t.speed = 65535; }},
+        {"BPM 0", "BPM 0 is out of range 1..32767", [](TestModule& t) { t.bpm = 0; }},
+        {"BPM 32768", "BPM 32768 is out of range 1..32767", [](TestModule& t) { t.bpm = 32768; }},
+        {"65535 channels", "channel count 65535 is out of range 1..32",
+         [](TestModule& t) { t.channels = 65535; }},
+        {"header size past the end", "header size 2130706708 goes past the end of the file (876 bytes)", none,
          [](std::vector<uint8_t>& b) { b[63] = 0x7F; }},
-        {"pattern of 0 rows", "pattern row count outside 1..256",
+        {"pattern of 0 rows", "pattern 0: row count 0 is out of range 1..256",
          [](TestModule& t) { t.patterns[0].rows = 0; }},
-        {"pattern of 300 rows", "pattern row count outside 1..256",
+        {"pattern of 300 rows", "pattern 0: row count 300 is out of range 1..256",
          [](TestModule& t) { t.patterns[0].rows = 300; }},
-        {"17 samples", "instrument with more than 16 samples",
+        {"17 samples", "instrument 1: sample count 17 is out of range 0..16",
          [](TestModule& t) { t.instruments[0].sample_count = 17; }},
-        {"instrument header past the end", "instrument header size past the end of the file", none,
+        {"instrument header past the end",
+         "instrument 1: header size 1073742087 goes past the end of the file (403 bytes left)", none,
          [](std::vector<uint8_t>& b) {
              size_t at = 60 + 276 + 9 + 128;  // the instrument after one 64-row pattern
              b[at + 3] = 0x40;
          }},
-        {"sample of 2 GB", "sample data past the end of the file",
+        {"sample of 2 GB",
+         "instrument 1: sample data of 2147483648 bytes goes past the end of the file (100 bytes "
+         "left)",
          [](TestModule& t) { t.instruments[0].samples[0].stored_length = 0x80000000ll; }},
-        {"sample longer than the file", "sample data past the end of the file",
+        {"sample longer than the file",
+         "instrument 1: sample data of 102 bytes goes past the end of the file (100 bytes left)",
          [](TestModule& t) { t.instruments[0].samples[0].stored_length = 102; }},
     };
     for (const Case& c : cases) {
@@ -297,15 +307,31 @@ TEST(XmLoader, RefusesWhatDoesNotFit) {
         c.change(t);
         std::vector<uint8_t> bytes = xmtest::write_xm(t);
         if (c.patch) c.patch(bytes);
-        const char* reason = nullptr;
-        Module* m = xmtest::load_bytes(bytes, &reason);
+        SongFailure failure = {};
+        Module* m = xmtest::load_bytes(bytes, &failure);
         EXPECT_EQ(m, nullptr) << c.name;
-        EXPECT_NE(reason, nullptr) << c.name;
+        EXPECT_NE(failure.reason[0], 0) << c.name;
         if (c.reason) {
-            EXPECT_STREQ(reason, c.reason) << c.name;
+            EXPECT_STREQ(failure.reason, c.reason) << c.name;
         }
         release_module(m);
     }
+}
+
+// The name fields go to a terminal: cut at a NUL, trailing blanks removed,
+// control bytes and bytes above 126 shown as '?'; leading blanks kept.
+TEST(XmLoader, NameAndTrackerForReports) {
+    std::vector<uint8_t> bytes = xmtest::write_xm(one_instrument_module());
+    const char name[20] = {' ', 's', 'o', 'n', 'g', '\x1b', '[', '2', 'J', '\xe9', ' ', ' ', 0, 'x'};
+    const char tracker[20] = {'T', 'r', 'a', 'c', 'k', 'e', 'r', ' ', '1', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(bytes.data() + 17, name, 20);
+    std::memcpy(bytes.data() + 38, tracker, 20);
+    Module* m = xmtest::load_bytes(bytes);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->name, " song?[2J?");
+    EXPECT_STREQ(m->tracker, "Tracker 1");
+    release_module(m);
 }
 
 TEST(XmLoader, PackedDataShorterThanItsRowsIsRefused) {
@@ -314,9 +340,9 @@ TEST(XmLoader, PackedDataShorterThanItsRowsIsRefused) {
     std::vector<uint8_t> bytes = xmtest::write_xm(t);
     size_t size_field = 60 + 276 + 7;
     bytes[size_field] = 5;  // 8 cells need 8 bytes
-    const char* reason = nullptr;
-    EXPECT_EQ(xmtest::load_bytes(bytes, &reason), nullptr);
-    EXPECT_STREQ(reason, "pattern data shorter than its rows");
+    SongFailure failure = {};
+    EXPECT_EQ(xmtest::load_bytes(bytes, &failure), nullptr);
+    EXPECT_STREQ(failure.reason, "pattern 0: data of 5 bytes is shorter than its 4 rows");
 }
 
 TEST(XmLoader, RestartAtOrPastTheSongLengthRestartsAtZero) {

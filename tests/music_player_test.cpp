@@ -39,9 +39,9 @@ struct Player {
     Module* module = nullptr;
     MusicContext* music = alloc_array<MusicContext>(1);
     explicit Player(const TestModule& t) {
-        const char* reason = nullptr;
-        module = xmtest::load_bytes(xmtest::write_xm(t), &reason);
-        EXPECT_NE(module, nullptr) << (reason ? reason : "");
+        SongFailure failure = {};
+        module = xmtest::load_bytes(xmtest::write_xm(t), &failure);
+        EXPECT_NE(module, nullptr) << failure.reason;
         mixer_init(music->mixer, OUTPUT_RATE);
         if (module) reset_playback(*music, *module);
     }

@@ -76,9 +76,9 @@ TEST(SongStream, MissingResourceIsAnEmptyStream) {
     uint8_t b[4];
     EXPECT_EQ(song_read(b, 4, s), 0);
     song_close(s);
-    const char* reason = nullptr;
-    EXPECT_EQ(load_song(xmtest::song_callbacks(), song_resource(4711), &reason), nullptr);
-    EXPECT_STREQ(reason, "missing or empty");
+    SongFailure failure = {};
+    EXPECT_EQ(load_song(xmtest::song_callbacks(), song_resource(4711), &failure), nullptr);
+    EXPECT_STREQ(failure.reason, "missing or empty");
 }
 
 TEST(SongStream, ReadsAFileLikeAResource) {
@@ -101,6 +101,28 @@ TEST(SongStream, ReadsAFileLikeAResource) {
     s = static_cast<SongStream*>(song_open(&missing));
     EXPECT_EQ(s->size, 0);
     song_close(s);
+}
+
+// A file's own trouble is named before the stream would hide it as empty.
+TEST(SongStream, FileFailuresNameTheCause) {
+    const std::string empty = ::testing::TempDir() + "music_stream_empty.xm";
+    FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/nonexistent/dir/song.xm", "no such file"},
+        {::testing::TempDir(), "is a directory"},
+        {empty, "empty"},
+    };
+    for (const auto& c : cases) {
+        SongFailure failure = {};
+        EXPECT_EQ(load_song(xmtest::song_callbacks(), song_file(c.path.c_str()), &failure), nullptr);
+        EXPECT_STREQ(failure.reason, c.reason) << c.path;
+    }
+    std::remove(empty.c_str());
 }
 
 TEST(FileCallbacks, OneNullPointerLeavesNoneInstalled) {

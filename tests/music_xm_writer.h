@@ -199,14 +199,14 @@ inline FileCallbacks song_callbacks() {
     return callbacks;
 }
 
-// Loads the bytes through the SONG resource path; null (with *reason) when refused.
-inline Module* load_bytes(const std::vector<uint8_t>& bytes, const char** reason = nullptr) {
+// Loads the bytes through the SONG resource path; null (with *failure) when refused.
+inline Module* load_bytes(const std::vector<uint8_t>& bytes, SongFailure* failure = nullptr) {
     offline_reset();
     platform_select(offline_backend());
     served_song() = bytes;
     offline_set_resource_source(serve_song);
     FileCallbacks callbacks = song_callbacks();
-    Module* m = load_song(callbacks, song_resource(120), reason);
+    Module* m = load_song(callbacks, song_resource(120), failure);
     offline_set_resource_source(nullptr);
     return m;
 }

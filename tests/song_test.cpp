@@ -41,9 +41,9 @@ protected:
         offline_reset();
         platform_select(offline_backend());
         callbacks_ = xmtest::song_callbacks();
-        const char* reason = nullptr;
-        module_ = load_song(callbacks_, song_resource(120), &reason);
-        ASSERT_NE(module_, nullptr) << "SONG 120 does not load: " << (reason ? reason : "?");
+        SongFailure failure = {};
+        module_ = load_song(callbacks_, song_resource(120), &failure);
+        ASSERT_NE(module_, nullptr) << "SONG 120 does not load: " << failure.reason;
     }
     void TearDown() override { release_module(module_); }
 

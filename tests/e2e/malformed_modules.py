@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Malformed modules made from our own song, given to --song-info and --song-wav:
-each is refused with exit code 2 and one line on stderr that names the file and
+each is refused with exit code 1 (the song cannot be used) and one line on stderr that names the file and
 the reason, writes nothing (no WAV, nothing on stdout), and under valgrind (when
 the build has no sanitizer of its own) reads and writes nothing outside a buffer.
 
@@ -42,13 +42,18 @@ def cases(song):
     first_sample = inst + u32(song, inst)
     yield "truncated in the header", song[:100], "module header cut short"
     yield "truncated in the patterns", song[:60 + u32(song, 60) + 40], "pattern"
-    yield "truncated in the samples", song[:len(song) - 1000], "sample data past the end"
-    yield "header size past the end", edited(song, 60, "<I", 0x7FFFFFF0), "header size past the end"
-    yield "300 patterns", edited(song, 70, "<H", 300), "more than 256 patterns"
-    yield "sample of 2 GB", edited(song, first_sample, "<I", 0x80000000), "sample data past the end"
-    yield "sample of 4 GB", edited(song, first_sample, "<I", 0xFFFFFFFF), "sample data past the end"
-    yield "instrument with 17 samples", edited(song, inst + 27, "<H", 17), "more than 16 samples"
-    yield "BPM 0", edited(song, 78, "<H", 0), "BPM 0"
+    yield "truncated in the samples", song[:len(song) - 1000], "goes past the end of the file"
+    yield "header size past the end", edited(song, 60, "<I", 0x7FFFFFF0), \
+        "header size 2147483632 goes past the end of the file"
+    yield "300 patterns", edited(song, 70, "<H", 300), "pattern count 300 is out of range 0..256"
+    yield "sample of 2 GB", edited(song, first_sample, "<I", 0x80000000), \
+        "sample data of 2147483648 bytes goes past the end"
+    yield "sample of 4 GB", edited(song, first_sample, "<I", 0xFFFFFFFF), \
+        "sample data of 4294967295 bytes goes past the end"
+    yield "instrument with 17 samples", edited(song, inst + 27, "<H", 17), \
+        "sample count 17 is out of range 0..16"
+    yield "BPM 0", edited(song, 78, "<H", 0), "BPM 0 is out of range 1..32767"
+    yield "speed 65535", edited(song, 76, "<H", 65535), "speed 65535 is out of range 1..32767"
     yield "empty file", b"", "empty"
 
 
@@ -70,8 +75,8 @@ def main():
                 run = subprocess.run(command, capture_output=True, text=True, timeout=300)
                 what = f"{name}, {args[1]}"
                 lines = run.stderr.splitlines()
-                expected = f"tessaryl: Failed to load song: {bad} ("
-                if run.returncode != 2:
+                expected = f"tessaryl: cannot use song {bad}: "
+                if run.returncode != 1:
                     failures.append(f"{what}: exit code {run.returncode}\n{run.stderr}")
                 elif len(lines) != 1 or not lines[0].startswith(expected) or reason not in lines[0]:
                     failures.append(f"{what}: stderr {lines!r}, expected one line with '{reason}'")

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::serve_bytes(SONG_RESOURCE, "SONG", data, size);
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    const char* reason = nullptr;
-    Module* module = load_song(callbacks, song_resource(SONG_RESOURCE), &reason);
+    SongFailure failure;
+    Module* module = load_song(callbacks, song_resource(SONG_RESOURCE), &failure);
     if (!module) return 0;
 
     Buffers& b = buffers();
