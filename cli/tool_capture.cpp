@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstddef>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +15,8 @@
 
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/progress.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
@@ -25,19 +26,10 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t DEFAULT_FPS = 60;
-
 uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
-
-bool parse_fps(int argc, char** argv, uint32_t* fps) {
-    bool missing = false;
-    const char* text = option_value(argc, argv, "--fps", &missing);
-    if (missing) return tool_fail("--fps needs a number"), false;
-    *fps = DEFAULT_FPS;
-    if (text && (!parse_uint(text, fps) || *fps == 0 || *fps > 1000))
-        return tool_fail("--fps: '%s' is not a rate from 1 to 1000", text), false;
-    return true;
-}
+// How many frames come before show time `ms`: the i with frame_time(i) < ms,
+// that is i * 1000 < ms * fps.
+uint64_t frames_before(uint32_t ms, uint32_t fps) { return (uint64_t(ms) * fps + 999u) / 1000u; }
 
 // Runs the frame for show time `t` (relative to the show clock's start).
 // Returns false once the frame loop would have ended.
@@ -50,27 +42,6 @@ bool ends_with(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
-
-// ---- Progress on stderr, only for a terminal ---------------------------------
-
-struct Progress {
-    bool shown = isatty(2) != 0;
-    uint64_t total = 0;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-
-    void update(uint64_t done) {
-        if (!shown || (done % 15 != 0 && done != total)) return;
-        double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double rate = elapsed > 0 ? double(done) / elapsed : 0.0;
-        double left = rate > 0 ? double(total - done) / rate : 0.0;
-        int width = 30, filled = total ? int(width * done / total) : width;
-        std::fprintf(stderr, "\r[%.*s%*s] %llu/%llu frames  %.0f fps  %.0f s left ", filled,
-                     "##############################", width - filled, "",
-                     (unsigned long long)done, (unsigned long long)total, rate, left);
-        if (done == total) std::fputc('\n', stderr);
-    }
-};
 
 // ---- Output: PNG directory or an ffmpeg pipe ---------------------------------
 
@@ -187,64 +158,64 @@ bool write_silence(const std::string& wav, uint32_t seconds) {
 }  // namespace
 
 int tool_frame(int argc, char** argv) {
-    uint32_t ms = 0, fps = 0;
-    if (argc < 3 || !parse_uint(argv[2], &ms))
-        return tool_fail("--frame needs a show time in milliseconds");
-    bool missing = false;
-    const char* out = option_value(argc, argv, "--out", &missing);
-    if (!out) return tool_fail("--frame needs --out FILE.png");
-    if (!parse_fps(argc, argv, &fps) || !prepare_output_file(out)) return 2;
+    FrameRequest request;
+    if (int code = parse_frame(argc, argv, request)) return code;
+    const uint32_t ms = request.ms, fps = request.fps;
+    const char* out = request.out;
+    // request.width x request.height (0 x 0 without --size): the presented
+    // image to write instead of the 320x240 frame.
+    if (!prepare_output_file(out)) return EXIT_RUNTIME;
 
     Demo demo = {};
-    if (!tool_startup(demo)) return tool_fail("start-up failed");
-    for (uint64_t i = 0; frame_time(i, fps) < ms; ++i) run_frame(demo, frame_time(i, fps));
+    if (!tool_startup(demo)) return tool_error("start-up failed");
+    const uint64_t before = frames_before(ms, fps);
+    Progress progress(before + 1);
+    for (uint64_t i = 0; i < before; ++i) {
+        run_frame(demo, frame_time(i, fps));
+        progress.update(i + 1);
+    }
     run_frame(demo, ms);
+    progress.update(before + 1);
     bool ok = write_png(out, demo.state.screen, FRAME_WIDTH, FRAME_HEIGHT);
     demo_shutdown(demo);
-    if (!ok) return tool_fail("cannot write %s", out);
+    if (!ok) return tool_error("cannot write %s", out);
     return 0;
 }
 
 int tool_capture(int argc, char** argv) {
-    if (argc < 3 || argv[2][0] == '-') return tool_fail("--capture needs an output");
-    const std::string out = argv[2];
-    uint32_t fps = 0, seconds = DEMO_END_MS / 1000;
-    if (!parse_fps(argc, argv, &fps)) return 2;
-    bool missing = false;
+    CaptureRequest request;
+    if (int code = parse_capture(argc, argv, request)) return code;
+    const std::string out = request.out;
+    const uint32_t fps = request.fps, seconds = request.seconds;
+    const char* song = request.song;
     Capture c;
-    if (const char* size = option_value(argc, argv, "--size", &missing)) {
-        if (!parse_mode(size, &c.width, &c.height))
-            return tool_fail("--size: '%s' is not a size such as 640x480", size);
-    }
-    if (const char* s = option_value(argc, argv, "--seconds", &missing)) {
-        if (!parse_uint(s, &seconds) || seconds == 0 || seconds > DEMO_END_MS / 1000)
-            return tool_fail("--seconds: '%s' is not a number from 1 to 175", s);
-    }
-    const char* song = option_value(argc, argv, "--song", &missing);
-    if (missing) return tool_fail("an option is missing its value");
+    c.width = request.width;
+    c.height = request.height;
     const uint32_t end_ms = seconds * 1000u;
     const bool video = ends_with(out, ".mp4") || ends_with(out, ".mkv") || ends_with(out, ".webm");
 
     std::string wav;
     if (video) {
         if (!find_on_path("ffmpeg"))
-            return tool_fail("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
+            return tool_error("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
                              "capture into a directory instead",
                              out.c_str());
-        if (!prepare_output_file(out)) return 2;
+        if (!prepare_output_file(out)) return EXIT_RUNTIME;
         char tmpl[] = "/tmp/tessaryl-capture-XXXXXX";
-        if (!mkdtemp(tmpl)) return tool_fail("cannot make a temporary directory");
+        if (!mkdtemp(tmpl)) return tool_error("cannot make a temporary directory");
         c.directory = tmpl;
         wav = c.directory + "/show.wav";
     } else {
         c.directory = out;
-        if (!prepare_output_folder(out) || !prepare_output_folder(out + "/frames")) return 2;
+        if (!prepare_output_folder(out) || !prepare_output_folder(out + "/frames")) return EXIT_RUNTIME;
         wav = out + "/show.wav";
         c.pixels.resize(size_t(c.width) * size_t(c.height));
     }
-    if (!write_music(wav, seconds, song) && !write_silence(wav, seconds))
-        return tool_fail("cannot write %s", wav.c_str());
-    if (video && !start_encoder(c, out, wav, fps)) return tool_fail("cannot start ffmpeg");
+    // A --song that cannot be used fails the capture (--song-wav said why);
+    // when the show's own music does not load, the show and its capture are silent.
+    if (!write_music(wav, seconds, song) && (song || !write_silence(wav, seconds)))
+        return song ? EXIT_RUNTIME : tool_error("cannot write %s", wav.c_str());
+    if (video && !start_encoder(c, out, wav, fps)) return tool_error("cannot start ffmpeg");
     std::signal(SIGPIPE, SIG_IGN);
 
     Demo demo = {};
@@ -254,11 +225,10 @@ int tool_capture(int argc, char** argv) {
     demo.settings.height = c.height;
     demo.settings.windowed = true;
     demo.without_music = true;   // rendered into the WAV above
-    if (!demo_startup(demo)) return tool_fail("start-up failed");
+    if (!demo_startup(demo)) return tool_error("start-up failed");
     offline_set_frame_sink(capture_frame, &c);
 
-    Progress progress;
-    progress.total = uint64_t(end_ms) * fps / 1000u + 1;
+    Progress progress(uint64_t(end_ms) * fps / 1000u + 1);
     for (uint64_t i = 0; i < progress.total && !c.failed; ++i) {
         run_frame(demo, frame_time(i, fps));
         progress.update(i + 1);
@@ -271,7 +241,7 @@ int tool_capture(int argc, char** argv) {
         std::remove(wav.c_str());
         rmdir(c.directory.c_str());
     }
-    if (!ok) return tool_fail("capture to %s failed", out.c_str());
+    if (!ok) return tool_error("capture to %s failed", out.c_str());
     std::fprintf(stderr, "tessaryl: wrote %llu frames to %s\n", (unsigned long long)c.written,
                  out.c_str());
     return 0;

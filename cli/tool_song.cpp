@@ -6,6 +6,7 @@
 
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/memory.h"
 #include "music/music.h"
@@ -14,16 +15,14 @@
 namespace {
 
 constexpr int32_t SONG_RESOURCE = 120;
-constexpr uint32_t DEFAULT_SECONDS = 175;
-constexpr uint32_t MAX_SECONDS = 24000;  // keeps the WAV's byte counts in 32 bits
 // The audio output's block (884 frames at 44,100 Hz): a volume ramp that runs
 // across a block boundary keeps its gain in 8.8 there, so only the same blocks
 // give the same samples as the device plays.
 constexpr int32_t BLOCK_FRAMES = 884;
 
 int load_failure(const std::string& what, const char* reason) {
-    if (reason) return tool_fail("Failed to load song: %s (%s)", what.c_str(), reason);
-    return tool_fail("Failed to load song: %s", what.c_str());
+    if (reason) return tool_error("Failed to load song: %s (%s)", what.c_str(), reason);
+    return tool_error("Failed to load song: %s", what.c_str());
 }
 
 Module* load(const FileCallbacks& callbacks, const char* path, const char** reason) {
@@ -49,8 +48,9 @@ uint32_t non_empty_samples(const Module& m) {
 }  // namespace
 
 int tool_song_info(int argc, char** argv) {
-    if (argc < 3) return tool_fail("--song-info needs a module file");
-    const char* path = argv[2];
+    SongInfoRequest request;
+    if (int code = parse_song_info(argc, argv, request)) return code;
+    const char* path = request.path;
     FileCallbacks callbacks = song_callbacks();
     const char* reason = nullptr;
     Module* m = load(callbacks, path, &reason);
@@ -70,17 +70,11 @@ int tool_song_info(int argc, char** argv) {
 }
 
 int tool_song_wav(int argc, char** argv) {
-    if (argc < 3) return tool_fail("--song-wav needs an output file");
-    const std::string out = argv[2];
-    bool missing = false;
-    uint32_t seconds = DEFAULT_SECONDS;
-    const char* seconds_text = option_value(argc, argv, "--seconds", &missing);
-    if (missing) return tool_fail("--seconds needs a number");
-    if (seconds_text && (!parse_uint(seconds_text, &seconds) || seconds > MAX_SECONDS))
-        return tool_fail("--seconds: '%s' is not a number of seconds up to %u", seconds_text,
-                         MAX_SECONDS);
-    const char* path = option_value(argc, argv, "--song", &missing);
-    if (missing) return tool_fail("--song needs a module file");
+    SongWavRequest request;
+    if (int code = parse_song_wav(argc, argv, request)) return code;
+    const std::string out = request.out;
+    const uint32_t seconds = request.seconds;
+    const char* path = request.song;
 
     FileCallbacks callbacks = song_callbacks();
     const char* reason = nullptr;
@@ -88,7 +82,7 @@ int tool_song_wav(int argc, char** argv) {
     if (!m) return load_failure(path ? path : "SONG 120", reason);
     if (!prepare_output_file(out)) {
         release_module(m);
-        return 2;
+        return EXIT_RUNTIME;
     }
 
     MusicContext* music = alloc_array<MusicContext>(1);
@@ -113,6 +107,6 @@ int tool_song_wav(int argc, char** argv) {
     release_array(mix, size_t(BLOCK_FRAMES) * 2);
     release_array(music, 1);
     release_module(m);
-    if (!ok) return tool_fail("cannot write %s", out.c_str());
+    if (!ok) return tool_error("cannot write %s", out.c_str());
     return 0;
 }

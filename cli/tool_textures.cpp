@@ -5,18 +5,19 @@
 
 #include "cli/options.h"
 #include "cli/output_files.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
 
 int tool_textures(int argc, char** argv) {
-    bool missing = false;
-    const char* dir = option_value(argc, argv, "--textures", &missing);
-    if (!dir) return tool_fail("--textures needs a directory");
-    if (!prepare_output_folder(dir)) return 2;
+    TexturesRequest request;
+    if (int code = parse_textures(argc, argv, request)) return code;
+    const char* dir = request.dir;
+    if (!prepare_output_folder(dir)) return EXIT_RUNTIME;
 
     Demo demo = Demo();
-    if (!tool_startup(demo)) return tool_fail("the show's start-up failed");
+    if (!tool_startup(demo)) return tool_error("the show's start-up failed");
     const TextureLibrary& library = demo.state.textures;
     int status = 0;
     for (uint32_t i = 0; i < library.count && status == 0; ++i) {
@@ -25,7 +26,7 @@ int tool_textures(int argc, char** argv) {
         const std::string path = std::string(dir) + "/" + std::to_string(i) + "-" +
                                  (entry.name ? entry.name : "") + ".png";
         if (!write_png(path, entry.texels, TEXTURE_SIZE, TEXTURE_SIZE))
-            status = tool_fail("%s: cannot write", path.c_str());
+            status = tool_error("%s: cannot write", path.c_str());
     }
     demo_shutdown(demo);
     return status;

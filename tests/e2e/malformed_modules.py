@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Malformed modules made from our own song, given to --song-info and --song-wav:
-each is refused with exit code 2 and one line on stderr that names the file and
+each is refused with exit code 1 and one line on stderr that names the file and
 the reason, writes nothing (no WAV, nothing on stdout), and under valgrind (when
 the build has no sanitizer of its own) reads and writes nothing outside a buffer.
 
@@ -71,7 +71,7 @@ def main():
                 what = f"{name}, {args[1]}"
                 lines = run.stderr.splitlines()
                 expected = f"tessaryl: Failed to load song: {bad} ("
-                if run.returncode != 2:
+                if run.returncode != 1:
                     failures.append(f"{what}: exit code {run.returncode}\n{run.stderr}")
                 elif len(lines) != 1 or not lines[0].startswith(expected) or reason not in lines[0]:
                     failures.append(f"{what}: stderr {lines!r}, expected one line with '{reason}'")
