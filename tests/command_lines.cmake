@@ -6,6 +6,6 @@ if(TARGET tessaryl AND NOT WIN32)
     add_test(NAME e2e_command_lines
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/command_lines.py
                      $<TARGET_FILE:tessaryl> ${CMAKE_SOURCE_DIR}/resources/song.xm)
-    set_tests_properties(e2e_command_lines PROPERTIES LABELS "e2e" TIMEOUT 120)
+    set_tests_properties(e2e_command_lines PROPERTIES LABELS "e2e" TIMEOUT 300)
   endif()
 endif()

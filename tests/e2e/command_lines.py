@@ -4,10 +4,11 @@ the exit code (0 done, 1 failed while running, 2 a mistake in the command
 line), the one line on stderr (exact, or a pattern where another part of the
 program words the cause) and the files left behind in the folder it ran in.
 Each row runs in a fresh empty folder; nothing here renders more than a second
-of the show.
+of the show but the few runs on a terminal that show the progress line.
 
 Usage: command_lines.py TESSARYL SONG.xm"""
 import os
+import pty
 import re
 import subprocess
 import sys
@@ -129,6 +130,51 @@ CASES = [
 ]
 
 
+# On a terminal, a run that takes more than a second shows one progress line
+# (redrawn in place, closed by a newline at the end); a short one shows nothing.
+# The long runs take about three seconds here, three times the quiet second.
+TERMINAL_CASES = [
+    ("--frame 50000 --out f.png", r"\[#{30}\] 3001/3001 frames .*"),
+    ("--scene 7 --time 0 --frames 4000 --step 40 --out s.png", r"\[#{30}\] 4000/4000 frames .*"),
+    ("--frame 40 --out f.png", None),
+]
+
+
+def run_on_terminal(exe, line):
+    """The run's stderr as a terminal shows it: the text after the last
+    carriage return of each line."""
+    master, slave = pty.openpty()
+    with tempfile.TemporaryDirectory() as tmp:
+        run = subprocess.Popen([exe] + line.split(), cwd=tmp, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:   # EIO: the run closed its end
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(master)
+        code = run.wait(timeout=120)
+    # The terminal ends a line with "\r\n".
+    lines = [part.rstrip("\r").split("\r")[-1].rstrip() for part in shown.decode().split("\n")]
+    return code, [l for l in lines if l]
+
+
+def check_terminal(exe, line, pattern):
+    code, lines = run_on_terminal(exe, line)
+    if code != 0:
+        return [f"exit code {code}"]
+    if pattern is None:
+        return [f"a short run showed {lines}"] if lines else []
+    if len(lines) != 1 or not re.fullmatch(pattern, lines[0]):
+        return [f"showed {lines}, not one line matching {pattern!r}"]
+    return []
+
+
 def files_in(root):
     found = []
     for path, dirs, files in os.walk(root):
@@ -171,7 +217,13 @@ def main():
         if problems:
             failures += 1
             print(f"FAIL tessaryl {case[0]}{stdout}: " + "; ".join(problems))
-    print(f"{len(CASES) - failures} passed, {failures} failed")
+    for line, pattern in TERMINAL_CASES:
+        problems = check_terminal(exe, line, pattern)
+        if problems:
+            failures += 1
+            print(f"FAIL tessaryl {line} on a terminal: " + "; ".join(problems))
+    total = len(CASES) + len(TERMINAL_CASES)
+    print(f"{total - failures} passed, {failures} failed")
     sys.exit(1 if failures else 0)
 
 
