@@ -1,15 +1,17 @@
 // The Linux program: the show on SDL, or one of the tool modes on the offline
 // backend, chosen by the first argument.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/options.h"
 #include "cli/tools.h"
 
 namespace {
 
 const char* const USAGE =
     "usage: tessaryl [--windowed] [--mode WxH] [--song FILE] [--start MS] [--loop] [--stats]\n"
-    "       tessaryl --capture OUT [--fps N] [--size WxH] [--seconds S]\n"
+    "       tessaryl --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE]\n"
     "       tessaryl --frame MS --out FILE.png [--fps N] [--size WxH]\n"
     "       tessaryl --scene SLOT --time MS --out FILE.png [--frames N --step MS]\n"
     "       tessaryl --textures DIR\n"
@@ -18,7 +20,8 @@ const char* const USAGE =
     "\n"
     "  --windowed        play in a window instead of full screen (skips the setup dialog)\n"
     "  --mode WxH        display size, e.g. 1024x768 (skips the setup dialog)\n"
-    "  --song FILE       play an XM module instead of the show's own music\n"
+    "  --song FILE       play (or with --capture, --song-wav: render) an XM module\n"
+    "                    instead of the show's own music\n"
     "  --start MS        begin the show at show time MS (as if it had played up to there)\n"
     "  --loop            play the show again from its start each time it ends\n"
     "  --stats           print the frame counts and times when the show ends\n"
@@ -28,7 +31,7 @@ const char* const USAGE =
     "  --size WxH        image size of --capture (default 640x480) and --frame (default\n"
     "                    the 320x240 frame); the 4:3 picture gets black bars\n"
     "  --seconds S       render only the first S seconds\n"
-    "  --frame MS        write the show's frame at show time MS\n"
+    "  --frame MS        write the show's frame at show time MS (0 to 175000)\n"
     "  --scene SLOT      render scene SLOT (0-8) at scene time --time MS\n"
     "  --frames N        with --scene: render N times, --step MS apart, into one frame\n"
     "  --textures DIR    write the twelve generated textures as PNG files into DIR\n"
@@ -36,9 +39,14 @@ const char* const USAGE =
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
     "  --help            this text\n"
     "\n"
+    "Options follow the mode's own argument in any order, each at most once.\n"
     "A missing output directory is made (its parent must exist); one that is there\n"
     "must be empty or hold an earlier output, which is replaced. Output is written\n"
     "under a temporary name and is complete or absent after a failure or Ctrl-C.\n"
+    "Exit code 0 when done, 1 when something failed while running (cannot\n"
+    "write, ffmpeg failed, the song cannot be used, start-up failed), 2 for a\n"
+    "mistake in the command line, 130 after Ctrl-C, 143 after SIGTERM; every\n"
+    "failure is one line on stderr.\n"
     "\n"
     "Keys while the show plays:\n"
     "  Space             pause and resume\n"
@@ -59,9 +67,7 @@ const Tool TOOLS[] = {
     {"--song-wav", tool_song_wav},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
@@ -70,5 +76,29 @@ int main(int argc, char** argv) {
     if (argc > 1)
         for (const Tool& t : TOOLS)
             if (std::strcmp(argv[1], t.flag) == 0) return t.run(argc, argv);
+    // A mode's flag later on is a mode asked for in the wrong place, not an
+    // unknown option of the show.
+    for (int i = 2; i < argc; ++i)
+        for (const Tool& t : TOOLS)
+            if (std::strcmp(argv[i], t.flag) == 0)
+                return tool_fail("%s must be the first argument (try --help)", t.flag);
     return play_show(argc, argv);
 }
+
+// What went to stdout (--help, --song-info, --stats) must have arrived: a
+// write that failed, now or earlier in the run, fails the run.
+int stdout_written(int code) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int cause = errno;
+    if (flushed && !std::ferror(stdout)) return code;
+    if (!flushed && cause != 0)
+        tool_error("cannot write to standard output: %s", std::strerror(cause));
+    else
+        tool_error("cannot write to standard output");
+    return code != 0 ? code : EXIT_RUNTIME;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return stdout_written(run(argc, argv)); }

@@ -54,14 +54,46 @@ bool parse_mode(const char* text, int32_t* width, int32_t* height) {
     return true;
 }
 
-const char* option_value(int argc, char** argv, const char* flag, bool* missing) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) != 0) continue;
-        if (i + 1 >= argc) {
-            if (missing) *missing = true;
-            return nullptr;
-        }
-        return argv[i + 1];
+int take_option(int argc, char** argv, int* at, const OptionRow* rows, size_t count, bool* seen,
+                size_t* row, const char** value) {
+    const char* arg = argv[*at];
+    size_t found = count;
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(arg, rows[i].flag) == 0) found = i;
+    if (found == count) {
+        if (arg[0] == '-') return tool_fail("unknown option '%s' (try --help)", arg);
+        return tool_fail("unexpected argument '%s' (try --help)", arg);
     }
-    return nullptr;
+    const OptionRow& option = rows[found];
+    if (seen[found]) return tool_fail("%s is given twice", option.flag);
+    seen[found] = true;
+    *row = found;
+    *value = nullptr;
+    if (!option.value) return 0;
+    // A value that is one of the table's flags is a value left out before it
+    // ("--seconds --song x.xm"), not a value.
+    bool missing = *at + 1 >= argc;
+    for (size_t i = 0; i < count && !missing; ++i)
+        missing = std::strcmp(argv[*at + 1], rows[i].flag) == 0;
+    if (missing) return tool_fail("%s needs a value (%s)", option.flag, option.value);
+    *value = argv[++*at];
+    if (option.use == OPTION_OUTPUT && (*value)[0] == '-')
+        return tool_fail("%s: the output name '%s' starts with '-' (write ./%s for a file of "
+                         "that name)", option.flag, *value, *value);
+    return 0;
+}
+
+int option_number(const char* flag, const char* what, const char* text, uint32_t low,
+                  uint32_t high, uint32_t* out) {
+    uint32_t v = 0;
+    if (!parse_uint(text, &v) || v < low || v > high)
+        return tool_fail("%s: '%s' is not %s from %u to %u", flag, text, what, low, high);
+    *out = v;
+    return 0;
+}
+
+int option_size(const char* flag, const char* text, int32_t* width, int32_t* height) {
+    if (!parse_mode(text, width, height))
+        return tool_fail("%s: '%s' is not a size such as 640x480", flag, text);
+    return 0;
 }

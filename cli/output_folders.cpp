@@ -13,9 +13,9 @@ bool prepare_output_folder(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT && mkdir(path.c_str(), 0777) == 0) return true;
-        return tool_fail("cannot make directory %s: %s", path.c_str(), std::strerror(errno)), false;
+        return tool_error("cannot make directory %s: %s", path.c_str(), std::strerror(errno)), false;
     }
-    if (!S_ISDIR(info.st_mode)) return tool_fail("%s: not a directory", path.c_str()), false;
+    if (!S_ISDIR(info.st_mode)) return tool_error("%s: not a directory", path.c_str()), false;
     return true;
 }
 

@@ -1,8 +1,6 @@
 // The show itself on the SDL backend, with the play options. Each option is
-// one row of PLAY_OPTIONS: its flag, what its value is (null for a switch) and
-// what it sets.
+// one row of PLAY_OPTIONS, read as every mode reads its table (cli/options.h).
 #include <cstdio>
-#include <cstring>
 
 #include "cli/options.h"
 #include "cli/play_loop.h"
@@ -16,16 +14,6 @@ struct PlayRequest {
     Demo demo = {};
     PlaybackOptions playback = {};
     bool skip_dialog = false;   // the options chose the display already
-};
-
-// Applies an option (`value` is null for a switch): 0, or the exit code after
-// one line on stderr.
-typedef int (*PlayOptionSetter)(PlayRequest& request, const char* value);
-
-struct PlayOption {
-    const char* flag;
-    const char* value;   // "--flag needs <value>" when it is missing; null: a switch
-    PlayOptionSetter apply;
 };
 
 int set_windowed(PlayRequest& r, const char*) {
@@ -62,29 +50,18 @@ int set_stats(PlayRequest& r, const char*) {
     return 0;
 }
 
-const PlayOption PLAY_OPTIONS[] = {
+const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--windowed", nullptr, set_windowed},
-    {"--mode", "a value such as 1024x768", set_mode},
-    {"--song", "a file", set_song},
+    {"--mode", "a size such as 1024x768", set_mode},
+    {"--song", "a module file", set_song},
     {"--start", "a show time in milliseconds", set_start},
     {"--loop", nullptr, set_loop},
     {"--stats", nullptr, set_stats},
 };
 
+// The show has no flag of its own: every argument is one of its options.
 int parse_play_options(int argc, char** argv, PlayRequest& request) {
-    for (int i = 1; i < argc; ++i) {
-        const PlayOption* option = nullptr;
-        for (const PlayOption& o : PLAY_OPTIONS)
-            if (std::strcmp(argv[i], o.flag) == 0) option = &o;
-        if (!option) return tool_fail("unknown option '%s' (try --help)", argv[i]);
-        const char* value = nullptr;
-        if (option->value) {
-            if (i + 1 >= argc) return tool_fail("%s needs %s", option->flag, option->value);
-            value = argv[++i];
-        }
-        if (int code = option->apply(request, value)) return code;
-    }
-    return 0;
+    return parse_options(argc, argv, PLAY_OPTIONS, request);
 }
 
 }  // namespace

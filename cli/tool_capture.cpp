@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +22,8 @@
 #include "cli/output_files.h"
 #include "cli/pending_output.h"
 #include "cli/presented_image.h"
+#include "cli/progress.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/letterbox.h"
 #include "common/types.h"
@@ -33,19 +34,10 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t DEFAULT_FPS = 60;
-
 uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
-
-bool parse_fps(int argc, char** argv, uint32_t* fps) {
-    bool missing = false;
-    const char* text = option_value(argc, argv, "--fps", &missing);
-    if (missing) return tool_fail("--fps needs a number"), false;
-    *fps = DEFAULT_FPS;
-    if (text && (!parse_uint(text, fps) || *fps == 0 || *fps > 1000))
-        return tool_fail("--fps: '%s' is not a rate from 1 to 1000", text), false;
-    return true;
-}
+// How many frames come before show time `ms`: the i with frame_time(i) < ms,
+// that is i * 1000 < ms * fps.
+uint64_t frames_before(uint32_t ms, uint32_t fps) { return (uint64_t(ms) * fps + 999u) / 1000u; }
 
 // Runs the frame for show time `t` (relative to the show clock's start).
 // Returns false once the frame loop would have ended.
@@ -58,33 +50,6 @@ bool ends_with(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
-
-// ---- Progress on stderr, only for a terminal ---------------------------------
-
-struct Progress {
-    bool shown = isatty(2) != 0;
-    uint64_t total = 0;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-
-    void update(uint64_t done) {
-        if (!shown || (done % 15 != 0 && done != total)) return;
-        double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double rate = elapsed > 0 ? double(done) / elapsed : 0.0;
-        double left = rate > 0 ? double(total - done) / rate : 0.0;
-        int width = 30, filled = total ? int(width * done / total) : width;
-        std::fprintf(stderr, "\r[%.*s%*s] %llu/%llu frames  %.0f fps  %.0f s left ", filled,
-                     "##############################", width - filled, "",
-                     (unsigned long long)done, (unsigned long long)total, rate, left);
-        if (done == total) std::fputc('\n', stderr);
-        open = done != total;
-    }
-    // A run cut short ends its line too, before the line that says why.
-    void end() {
-        if (open) std::fputc('\n', stderr);
-    }
-    bool open = false;   // a line is shown and not ended
-};
 
 // ---- Output: PNG directory or an ffmpeg pipe ---------------------------------
 
@@ -243,30 +208,35 @@ bool make_work_folder(Capture& c) {
 }  // namespace
 
 int tool_frame(int argc, char** argv) {
-    uint32_t ms = 0, fps = 0;
-    if (argc < 3 || !parse_uint(argv[2], &ms))
-        return tool_fail("--frame needs a show time in milliseconds");
-    bool missing = false;
-    const char* out = option_value(argc, argv, "--out", &missing);
-    if (!out) return tool_fail("--frame needs --out FILE.png");
-    int32_t width = FRAME_WIDTH, height = FRAME_HEIGHT;
-    const char* size = option_value(argc, argv, "--size", &missing);
-    if (size && !parse_mode(size, &width, &height))
-        return tool_fail("--size: '%s' is not a size such as 640x480", size);
-    if (!parse_fps(argc, argv, &fps)) return 2;
+    FrameRequest request;
+    if (int code = parse_frame(argc, argv, request)) return code;
+    const uint32_t ms = request.ms, fps = request.fps;
+    const char* out = request.out;
+    // Without --size (0 x 0) the 320x240 frame itself is written.
+    const bool sized = request.width != 0;
+    const int32_t width = request.width, height = request.height;
 
     catch_interrupts();
     PendingOutput output;
-    if (!pending_file(output, out)) return 2;
+    if (!pending_file(output, out)) return EXIT_RUNTIME;
     Demo demo = {};
     if (!tool_startup(demo)) return pending_discard(output), tool_error("start-up failed");
-    for (uint64_t i = 0; frame_time(i, fps) < ms && !interrupt_signal(); ++i)
+    const uint64_t before = frames_before(ms, fps);
+    Progress progress(before + 1);
+    for (uint64_t i = 0; i < before && !interrupt_signal(); ++i) {
         run_frame(demo, frame_time(i, fps));
-    run_frame(demo, ms);
+        progress.update(i + 1);
+    }
+    if (!interrupt_signal()) {
+        run_frame(demo, ms);
+        progress.update(before + 1);
+    }
+    progress.end();
     bool ok = interrupt_signal() ||
-              (size ? write_png(output.temporary, presented_image(demo.state.screen, width, height).data(),
-                                width, height)
-                    : write_png(output.temporary, demo.state.screen, FRAME_WIDTH, FRAME_HEIGHT));
+              (sized ? write_png(output.temporary,
+                                 presented_image(demo.state.screen, width, height).data(), width,
+                                 height)
+                     : write_png(output.temporary, demo.state.screen, FRAME_WIDTH, FRAME_HEIGHT));
     ok = ok && (interrupt_signal() || pending_commit(output));
     const int error = errno;
     demo_shutdown(demo);
@@ -277,22 +247,14 @@ int tool_frame(int argc, char** argv) {
 }
 
 int tool_capture(int argc, char** argv) {
-    if (argc < 3 || argv[2][0] == '-') return tool_fail("--capture needs an output");
-    const std::string out = argv[2];
-    uint32_t fps = 0, seconds = DEMO_END_MS / 1000;
-    if (!parse_fps(argc, argv, &fps)) return 2;
-    bool missing = false;
+    CaptureRequest request;
+    if (int code = parse_capture(argc, argv, request)) return code;
+    const std::string out = request.out;
+    const uint32_t fps = request.fps, seconds = request.seconds;
+    const char* song = request.song;
     Capture c;
-    if (const char* size = option_value(argc, argv, "--size", &missing)) {
-        if (!parse_mode(size, &c.width, &c.height))
-            return tool_fail("--size: '%s' is not a size such as 640x480", size);
-    }
-    if (const char* s = option_value(argc, argv, "--seconds", &missing)) {
-        if (!parse_uint(s, &seconds) || seconds == 0 || seconds > DEMO_END_MS / 1000)
-            return tool_fail("--seconds: '%s' is not a number from 1 to 175", s);
-    }
-    const char* song = option_value(argc, argv, "--song", &missing);
-    if (missing) return tool_fail("an option is missing its value");
+    c.width = request.width;
+    c.height = request.height;
     const uint32_t end_ms = seconds * 1000u;
     const bool video = ends_with(out, ".mp4") || ends_with(out, ".mkv") || ends_with(out, ".webm");
     if (song && !song_usable(song)) return EXIT_RUNTIME;   // before anything is made
@@ -303,8 +265,8 @@ int tool_capture(int argc, char** argv) {
         return tool_fail("--size %dx%d: a video is at most %d pixels a side", c.width, c.height,
                          MAX_VIDEO_SIDE);
     if (video && !find_on_path("ffmpeg"))
-        return tool_fail("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
-                         "capture into a directory instead",
+        return tool_error("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
+                          "capture into a directory instead",
                          out.c_str());
     c.picture = letterbox_rect(c.width, c.height);
     c.pixels.assign(size_t(c.width) * size_t(c.height), 0);
@@ -312,11 +274,11 @@ int tool_capture(int argc, char** argv) {
     catch_interrupts();
     std::string wav;
     if (video) {
-        if (!pending_file(c.output, out)) return 2;
+        if (!pending_file(c.output, out)) return EXIT_RUNTIME;
         if (!make_work_folder(c)) return discard(c), EXIT_RUNTIME;
         wav = c.work + "/show.wav";
     } else {
-        if (!pending_folder(c.output, out)) return 2;
+        if (!pending_folder(c.output, out)) return EXIT_RUNTIME;
         if (mkdir((c.output.temporary + "/frames").c_str(), 0777) != 0) {
             const int error = errno;
             discard(c);
@@ -354,8 +316,7 @@ int tool_capture(int argc, char** argv) {
     }
     offline_set_frame_sink(capture_frame, &c);
 
-    Progress progress;
-    progress.total = uint64_t(end_ms) * fps / 1000u + 1;
+    Progress progress(uint64_t(end_ms) * fps / 1000u + 1);
     for (uint64_t i = 0; i < progress.total && !c.error && !interrupt_signal(); ++i) {
         run_frame(demo, frame_time(i, fps));
         progress.update(i + 1);

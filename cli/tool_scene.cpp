@@ -13,54 +13,22 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/pending_output.h"
+#include "cli/progress.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
 #include "raytracer/raytracer.h"
 
-namespace {
-
-constexpr uint32_t MAX_SCENE_TIME = 0x7FFFFFFFu;   // the renderer takes signed milliseconds
-
-// Reads an optional numeric option into *value; false after reporting a bad one.
-bool numeric_option(int argc, char** argv, const char* flag, uint32_t* value, int* code) {
-    bool missing = false;
-    const char* text = option_value(argc, argv, flag, &missing);
-    if (missing) {
-        *code = tool_fail("%s needs a value", flag);
-        return false;
-    }
-    if (text && (!parse_uint(text, value) || *value > MAX_SCENE_TIME)) {
-        *code = tool_fail("%s: '%s' is not a number from 0 to %u", flag, text, MAX_SCENE_TIME);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int tool_scene(int argc, char** argv) {
-    int code = 0;
-    uint32_t slot = SCENE_COUNT, time = 0, frames = 1, step = 0;
-    bool slot_missing = false;
-    const char* slot_text = option_value(argc, argv, "--scene", &slot_missing);
-    if (!slot_text || !parse_uint(slot_text, &slot) || slot >= uint32_t(SCENE_COUNT))
-        return tool_fail("--scene: '%s' is not a scene slot from 0 to 8",
-                         slot_text ? slot_text : "");
-    bool time_missing = false;
-    if (!option_value(argc, argv, "--time", &time_missing) && !time_missing)
-        return tool_fail("--scene needs --time MS");
-    if (!numeric_option(argc, argv, "--time", &time, &code) ||
-        !numeric_option(argc, argv, "--frames", &frames, &code) ||
-        !numeric_option(argc, argv, "--step", &step, &code))
-        return code;
-    if (frames == 0) return tool_fail("--frames: at least one frame is needed");
-    bool out_missing = false;
-    const char* out = option_value(argc, argv, "--out", &out_missing);
-    if (!out) return tool_fail("--scene needs --out FILE.png");
+    SceneRequest request;
+    if (int code = parse_scene(argc, argv, request)) return code;
+    const uint32_t slot = request.slot, time = request.time, frames = request.frames,
+                   step = request.step;
+    const char* out = request.out;
     catch_interrupts();
     PendingOutput output;
-    if (!pending_file(output, out)) return 2;
+    if (!pending_file(output, out)) return EXIT_RUNTIME;
 
     Demo demo = {};
     if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");
@@ -68,9 +36,13 @@ int tool_scene(int argc, char** argv) {
     TracerContext tracer;
     reset_tracer_context(tracer);
     Scene& scene = *demo.state.scenes[slot];
-    for (uint32_t i = 0; i < frames && !interrupt_signal(); ++i)
+    Progress progress(frames);
+    for (uint32_t i = 0; i < frames && !interrupt_signal(); ++i) {
         render_scene(tracer, frame.data(), scene, int32_t(time + i * step));
+        progress.update(uint64_t(i) + 1);
+    }
     demo_shutdown(demo);
+    progress.end();
     const bool ok = interrupt_signal() ||
                     (write_png(output.temporary, frame.data(), FRAME_WIDTH, FRAME_HEIGHT) &&
                      pending_commit(output));

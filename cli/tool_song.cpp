@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/pending_output.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/memory.h"
 #include "music/music.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr int32_t SONG_RESOURCE = 120;
-constexpr uint32_t DEFAULT_SECONDS = 175;
-constexpr uint32_t MAX_SECONDS = 24000;  // keeps the WAV's byte counts in 32 bits
 // The audio output's block (884 frames at 44,100 Hz): a volume ramp that runs
 // across a block boundary keeps its gain in 8.8 there, so only the same blocks
 // give the same samples as the device plays.
@@ -94,8 +93,9 @@ bool song_usable(const char* path) {
 }
 
 int tool_song_info(int argc, char** argv) {
-    if (argc < 3) return tool_fail("--song-info needs a module file");
-    const char* path = argv[2];
+    SongInfoRequest request;
+    if (int code = parse_song_info(argc, argv, request)) return code;
+    const char* path = request.path;
     FileCallbacks callbacks = song_callbacks();
     Module* m = load(callbacks, path);
     if (!m) return EXIT_RUNTIME;
@@ -117,17 +117,11 @@ int tool_song_info(int argc, char** argv) {
 }
 
 int tool_song_wav(int argc, char** argv) {
-    if (argc < 3) return tool_fail("--song-wav needs an output file");
-    const std::string out = argv[2];
-    bool missing = false;
-    uint32_t seconds = DEFAULT_SECONDS;
-    const char* seconds_text = option_value(argc, argv, "--seconds", &missing);
-    if (missing) return tool_fail("--seconds needs a number");
-    if (seconds_text && (!parse_uint(seconds_text, &seconds) || seconds > MAX_SECONDS))
-        return tool_fail("--seconds: '%s' is not a number of seconds up to %u", seconds_text,
-                         MAX_SECONDS);
-    const char* path = option_value(argc, argv, "--song", &missing);
-    if (missing) return tool_fail("--song needs a module file");
+    SongWavRequest request;
+    if (int code = parse_song_wav(argc, argv, request)) return code;
+    const std::string out = request.out;
+    const uint32_t seconds = request.seconds;
+    const char* path = request.song;
 
     const int code = write_song_wav(out, seconds, path, out);
     return code == INTERRUPTED ? report_interrupted(out) : code;
@@ -142,7 +136,7 @@ int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
     PendingOutput pending;
     if (!pending_file(pending, out)) {
         release_module(m);
-        return 2;
+        return EXIT_RUNTIME;
     }
 
     MusicContext* music = alloc_array<MusicContext>(1);

@@ -9,17 +9,18 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "cli/pending_output.h"
+#include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/types.h"
 #include "driver/demo.h"
 
 int tool_textures(int argc, char** argv) {
-    bool missing = false;
-    const char* dir = option_value(argc, argv, "--textures", &missing);
-    if (!dir) return tool_fail("--textures needs a directory");
+    TexturesRequest request;
+    if (int code = parse_textures(argc, argv, request)) return code;
+    const char* dir = request.dir;
     catch_interrupts();
     PendingOutput output;
-    if (!pending_folder(output, dir)) return 2;
+    if (!pending_folder(output, dir)) return EXIT_RUNTIME;
 
     Demo demo = Demo();
     if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");

@@ -87,7 +87,7 @@ again)
     # A folder holding anything else is refused and kept as it is.
     mkdir "$dir/mine" && echo keep > "$dir/mine/notes.txt"
     err=$("$exe" --capture "$dir/mine" --fps 2 --seconds 1 --size 64x48 2>&1 >/dev/null)
-    [ $? -eq 2 ] || { echo "a folder of other files was not refused: $err"; exit 1; }
+    [ $? -eq 1 ] || { echo "a folder of other files was not refused: $err"; exit 1; }
     [ "$(ls -A "$dir/mine")" = notes.txt ] || { echo "the refused folder changed"; exit 1; }
     echo "$err"
     ;;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every tool mode that writes follows one rule for its output folder: a
 # missing folder is made when its parent exists; a missing parent, or a path
-# that is there and is not a folder, is exit code 2 with one line on stderr
-# and nothing made.
+# that is there and is not a folder, is exit code 1 (a failure while running)
+# with one line on stderr and nothing made.
 # Usage: output_folders.sh TESSARYL
 set -u
 exe=$1
@@ -36,7 +36,7 @@ for mode in "${modes[@]}"; do
 
     for bad in "$dir/gone$n/deeper" "$dir/file"; do
         run "$mode" "$bad"
-        [ $code -eq 2 ] || fail "'$mode' into $bad: exit code $code, not 2"
+        [ $code -eq 1 ] || fail "'$mode' into $bad: exit code $code, not 1"
         [ -n "$err" ] && [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] ||
             fail "'$mode' into $bad: not one line on stderr: $err"
     done

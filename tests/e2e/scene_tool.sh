@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessaryl --scene: a scene frame as an 8-bit RGB 320x240 PNG, the same frame
 # again when rendered several times at one time, and exit code 2 with one line
-# for every bad argument.
+# for every bad argument (1 for an output folder that cannot be made).
 # Usage: scene_tool.sh TESSARYL
 set -u
 exe=$1
@@ -19,23 +19,24 @@ esac
 cmp -s "$dir/a.png" "$dir/b.png" || fail "three renders at one time differ from one"
 "$exe" --scene 8 --time 0 --frames 4 --step 40 --out "$dir/c.png" || fail "--step failed"
 
-bad() {
-    local err
+bad() {   # bad EXIT-CODE ARGS...
+    local want=$1 err
+    shift
     err=$("$exe" "$@" 2>&1 >/dev/null)
     local code=$?
-    [ $code -eq 2 ] || fail "'$*' gave exit code $code, not 2"
+    [ $code -eq $want ] || fail "'$*' gave exit code $code, not $want"
     [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "'$*' printed more than one line: $err"
     [ -n "$err" ] || fail "'$*' printed nothing"
 }
-bad --scene 9 --time 0 --out "$dir/x.png"
-bad --scene -1 --time 0 --out "$dir/x.png"
-bad --scene seven --time 0 --out "$dir/x.png"
-bad --scene 3 --time -5 --out "$dir/x.png"
-bad --scene 3 --time soon --out "$dir/x.png"
-bad --scene 3 --out "$dir/x.png"
-bad --scene 3 --time 0
-bad --scene 3 --time 0 --out "$dir/no/such/dir/x.png"
-bad --scene 3 --time 0 --frames 0 --out "$dir/x.png"
-bad --scene 3 --time 0 --frames 2 --step x --out "$dir/x.png"
+bad 2 --scene 9 --time 0 --out "$dir/x.png"
+bad 2 --scene -1 --time 0 --out "$dir/x.png"
+bad 2 --scene seven --time 0 --out "$dir/x.png"
+bad 2 --scene 3 --time -5 --out "$dir/x.png"
+bad 2 --scene 3 --time soon --out "$dir/x.png"
+bad 2 --scene 3 --out "$dir/x.png"
+bad 2 --scene 3 --time 0
+bad 1 --scene 3 --time 0 --out "$dir/no/such/dir/x.png"
+bad 2 --scene 3 --time 0 --frames 0 --out "$dir/x.png"
+bad 2 --scene 3 --time 0 --frames 2 --step x --out "$dir/x.png"
 [ ! -e "$dir/x.png" ] || fail "a bad argument still wrote a file"
 echo "scene tool ok"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tessaryl --textures DIR: one 256x256 8-bit RGB PNG per library entry, named
 # <index>-<name>.png, texels as R, G, B, into DIR, made when missing; exit code
-# 2 with one line when DIR's parent is missing or DIR is not a directory or not
-# writable.
+# 1 with one line when DIR's parent is missing or DIR is not a directory or not
+# writable (2 when DIR is not given).
 # Usage: textures_tool.sh TESSARYL
 set -u
 exe=$1
@@ -30,17 +30,18 @@ if command -v convert >/dev/null; then
     [ "$2" -gt "$1" ] || fail "sky.ctx texel (0, 0) is not blue: $rgb"
 fi
 
-bad() {
-    local err
+bad() {   # bad EXIT-CODE ARGS...
+    local want=$1 err
+    shift
     err=$("$exe" "$@" 2>&1 >/dev/null)
     local code=$?
-    [ $code -eq 2 ] || fail "'$*' gave exit code $code, not 2"
+    [ $code -eq $want ] || fail "'$*' gave exit code $code, not $want"
     [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "'$*' printed more than one line: $err"
     [ -n "$err" ] || fail "'$*' printed nothing"
 }
-bad --textures
-bad --textures "$dir/none/deeper"
+bad 2 --textures
+bad 1 --textures "$dir/none/deeper"
 [ ! -e "$dir/none" ] || fail "a directory was made under a missing parent"
-bad --textures "$dir/out/0-bluewaves4.ctx.png"
-bad --textures /proc   # a directory nobody can create files in
+bad 1 --textures "$dir/out/0-bluewaves4.ctx.png"
+bad 1 --textures /proc   # a directory nobody can create files in
 echo "textures tool ok"

@@ -1,0 +1,132 @@
+// The option tables of the tool modes. Each row's setter checks its value's
+// range here, so that a mode's body starts from a request that is whole.
+#include "cli/tool_requests.h"
+
+#include "cli/options.h"
+#include "raytracer/raytracer.h"
+
+namespace {
+
+// Setters shared by the tables, for whichever request has the field.
+template <typename Request>
+int set_out(Request& r, const char* value) {
+    r.out = value;
+    return 0;
+}
+template <typename Request>
+int set_song(Request& r, const char* value) {
+    r.song = value;
+    return 0;
+}
+template <typename Request>
+int set_fps(Request& r, const char* value) {
+    return option_number("--fps", "a rate", value, 1, MAX_FPS, &r.fps);
+}
+template <typename Request>
+int set_size(Request& r, const char* value) {
+    return option_size("--size", value, &r.width, &r.height);
+}
+
+const Option<CaptureRequest> CAPTURE_OPTIONS[] = {
+    {"--capture", "a video file or a directory", set_out<CaptureRequest>, OPTION_OUTPUT},
+    {"--fps", "frames per second", set_fps<CaptureRequest>},
+    {"--size", "a size such as 640x480", set_size<CaptureRequest>},
+    {"--seconds", "a number of seconds",
+     [](CaptureRequest& r, const char* v) {
+         return option_number("--seconds", "a number of seconds", v, 1, DEMO_END_MS / 1000,
+                              &r.seconds);
+     }},
+    {"--song", "a module file", set_song<CaptureRequest>},
+};
+
+const Option<FrameRequest> FRAME_OPTIONS[] = {
+    {"--frame", "a show time in milliseconds",
+     [](FrameRequest& r, const char* v) {
+         return option_number("--frame", "a show time", v, 0, DEMO_END_MS, &r.ms);
+     }},
+    {"--out", "a PNG file", set_out<FrameRequest>, OPTION_OUTPUT},
+    {"--fps", "frames per second", set_fps<FrameRequest>},
+    {"--size", "a size such as 640x480", set_size<FrameRequest>},
+};
+
+int set_scene_number(const char* flag, const char* value, uint32_t low, uint32_t* out) {
+    return option_number(flag, "a number", value, low, MAX_SCENE_TIME, out);
+}
+
+const Option<SceneRequest> SCENE_OPTIONS[] = {
+    {"--scene", "a scene slot",
+     [](SceneRequest& r, const char* v) {
+         return option_number("--scene", "a scene slot", v, 0, SCENE_COUNT - 1, &r.slot);
+     }},
+    {"--time", "a scene time in milliseconds",
+     [](SceneRequest& r, const char* v) {
+         r.time_given = true;
+         return set_scene_number("--time", v, 0, &r.time);
+     }},
+    {"--out", "a PNG file", set_out<SceneRequest>, OPTION_OUTPUT},
+    {"--frames", "a number of renders",
+     [](SceneRequest& r, const char* v) { return set_scene_number("--frames", v, 1, &r.frames); }},
+    {"--step", "milliseconds between renders",
+     [](SceneRequest& r, const char* v) { return set_scene_number("--step", v, 0, &r.step); }},
+};
+
+const Option<TexturesRequest> TEXTURES_OPTIONS[] = {
+    {"--textures", "a directory",
+     [](TexturesRequest& r, const char* v) {
+         r.dir = v;
+         return 0;
+     },
+     OPTION_OUTPUT},
+};
+
+const Option<SongInfoRequest> SONG_INFO_OPTIONS[] = {
+    {"--song-info", "a module file",
+     [](SongInfoRequest& r, const char* v) {
+         r.path = v;
+         return 0;
+     }},
+};
+
+const Option<SongWavRequest> SONG_WAV_OPTIONS[] = {
+    {"--song-wav", "a WAV file", set_out<SongWavRequest>, OPTION_OUTPUT},
+    {"--seconds", "a number of seconds",
+     [](SongWavRequest& r, const char* v) {
+         return option_number("--seconds", "a number of seconds", v, 0, MAX_SONG_SECONDS,
+                              &r.seconds);
+     }},
+    {"--song", "a module file", set_song<SongWavRequest>},
+};
+
+}  // namespace
+
+int parse_capture(int argc, char** argv, CaptureRequest& r) {
+    return parse_options(argc, argv, CAPTURE_OPTIONS, r);
+}
+
+int parse_frame(int argc, char** argv, FrameRequest& r) {
+    if (int code = parse_options(argc, argv, FRAME_OPTIONS, r)) return code;
+    if (!r.out) return tool_fail("--frame needs --out FILE.png");
+    return 0;
+}
+
+int parse_scene(int argc, char** argv, SceneRequest& r) {
+    if (int code = parse_options(argc, argv, SCENE_OPTIONS, r)) return code;
+    if (!r.time_given) return tool_fail("--scene needs --time MS");
+    if (!r.out) return tool_fail("--scene needs --out FILE.png");
+    // The last render's time must stay a signed millisecond count.
+    if (uint64_t(r.time) + uint64_t(r.frames - 1) * r.step > MAX_SCENE_TIME)
+        return tool_fail("--scene: --time, --frames and --step reach past %u ms", MAX_SCENE_TIME);
+    return 0;
+}
+
+int parse_textures(int argc, char** argv, TexturesRequest& r) {
+    return parse_options(argc, argv, TEXTURES_OPTIONS, r);
+}
+
+int parse_song_info(int argc, char** argv, SongInfoRequest& r) {
+    return parse_options(argc, argv, SONG_INFO_OPTIONS, r);
+}
+
+int parse_song_wav(int argc, char** argv, SongWavRequest& r) {
+    return parse_options(argc, argv, SONG_WAV_OPTIONS, r);
+}

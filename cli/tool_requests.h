@@ -1,0 +1,65 @@
+// What each tool mode is asked to do: its command line read against its
+// option table (cli/options.h) into one plain struct. parse_* gives 0, or
+// EXIT_USAGE after one line on stderr; nothing is opened or written before
+// the whole command line has been read.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/demo.h"
+
+constexpr uint32_t DEFAULT_FPS = 60;
+constexpr uint32_t MAX_FPS = 1000;
+
+// --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE]
+struct CaptureRequest {
+    const char* out = nullptr;   // a video file (.mp4, .mkv, .webm) or a folder
+    uint32_t fps = DEFAULT_FPS;
+    int32_t width = 640, height = 480;
+    uint32_t seconds = DEMO_END_MS / 1000;   // 1 to 175
+    const char* song = nullptr;              // null: the show's own music
+};
+int parse_capture(int argc, char** argv, CaptureRequest& request);
+
+// --frame MS --out FILE.png [--fps N] [--size WxH]
+struct FrameRequest {
+    uint32_t ms = 0;   // 0 to DEMO_END_MS, the show's last frame
+    const char* out = nullptr;
+    uint32_t fps = DEFAULT_FPS;
+    // --size: the presented image, as --capture writes it; 0 x 0 when absent
+    // (the 320x240 frame itself).
+    int32_t width = 0, height = 0;
+};
+int parse_frame(int argc, char** argv, FrameRequest& request);
+
+// --scene SLOT --time MS --out FILE.png [--frames N] [--step MS]
+constexpr uint32_t MAX_SCENE_TIME = 0x7FFFFFFFu;   // the renderer takes signed milliseconds
+struct SceneRequest {
+    uint32_t slot = 0;   // 0 to SCENE_COUNT - 1
+    uint32_t time = 0;   // with (frames - 1) * step, at most MAX_SCENE_TIME
+    bool time_given = false;
+    const char* out = nullptr;
+    uint32_t frames = 1, step = 0;
+};
+int parse_scene(int argc, char** argv, SceneRequest& request);
+
+// --textures DIR
+struct TexturesRequest {
+    const char* dir = nullptr;
+};
+int parse_textures(int argc, char** argv, TexturesRequest& request);
+
+// --song-info FILE
+struct SongInfoRequest {
+    const char* path = nullptr;
+};
+int parse_song_info(int argc, char** argv, SongInfoRequest& request);
+
+// --song-wav OUT.wav [--seconds S] [--song FILE]
+constexpr uint32_t MAX_SONG_SECONDS = 24000;   // keeps the WAV's byte counts in 32 bits
+struct SongWavRequest {
+    const char* out = nullptr;
+    uint32_t seconds = DEMO_END_MS / 1000;
+    const char* song = nullptr;   // null: the show's own music
+};
+int parse_song_wav(int argc, char** argv, SongWavRequest& request);
