@@ -13,8 +13,9 @@ echo "this is not a tracker module" >"$dir/notes.xm"
 GOES_ON="; the show goes on without music"
 
 # silent_show NAME LINE_PREFIX [OPTIONS...]: the show runs with OPTIONS (and
-# the environment set by the caller) and stderr holds LINE_PREFIX...GOES_ON as
-# its only line besides --stats's renderer line.
+# the environment set by the caller) and LINE_PREFIX...GOES_ON is the one line
+# of ours on stderr besides those of --stats (a sanitized build may add its
+# own lines, which do not begin with "tessaryl: ").
 silent_show() {
     local name=$1 prefix=$2
     shift 2
@@ -30,9 +31,10 @@ silent_show() {
     app=""
     [ "$code" -eq 143 ] || fail "$name: exit code $code after SIGTERM"
     local others line
-    others=$(grep -v "$LOOP_START" "$dir/err")
+    others=$(grep "^tessaryl: " "$dir/err" | grep -v -e "$LOOP_START" -e "^tessaryl: vsync did not pace")
     line=$(printf '%s\n' "$others" | head -1)
-    [ "$(printf '%s\n' "$others" | wc -l)" -eq 1 ] || fail "$name: stderr is not one line: $others"
+    [ "$(printf '%s\n' "$others" | wc -l)" -eq 1 ] || fail "$name: not one line: $others"
+    ! grep -q "^Error: " "$dir/err" || fail "$name: a message box's text on stderr"
     case $line in
     "$prefix"*"$GOES_ON") ;;
     *) fail "$name: stderr line '$line' is not '$prefix...$GOES_ON'" ;;
@@ -56,7 +58,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --windowed >"$dir/out" 2>"$dir/err"
 code=$?
 want="tessaryl: no display available; nothing to show (tessaryl --capture tessaryl.mp4 renders the show to a video)"
 [ "$code" -eq 1 ] || fail "no display: exit code $code"
-[ "$(cat "$dir/err")" = "$want" ] || fail "no display: stderr is '$(cat "$dir/err")'"
+# Without the summary a sanitized build may print of its suppressed leaks.
+said=$(grep -v -e '^-*$' -e '^Suppressions used:' -e '^ ' "$dir/err")
+[ "$said" = "$want" ] || fail "no display: stderr is '$said'"
 [ ! -s "$dir/out" ] || fail "no display: stdout is '$(cat "$dir/out")'"
 echo "no display: exit code 1, '$want'"
 echo "ok"
