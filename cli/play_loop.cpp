@@ -3,6 +3,7 @@
 // around it: presents paced to the display (the SDL backend's), no frames
 // computed while the window is out of sight, a window that fits the screen,
 // and the counts of --stats. --start, --loop and the keys are the driver's.
+// SIGINT and SIGTERM end it between two loading steps or two frames.
 #include "cli/play_loop.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "cli/play_stats.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
+#include "music/music.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_letterbox.h"
 
@@ -45,18 +47,51 @@ void report_display(const DemoSettings& settings) {
                  settings.windowed ? "in a window" : "full screen");
 }
 
+// Music that cannot play: the show goes on at once, silent, after one line
+// (a message box would hold it until someone clicks).
+void report_music_failure(const ModuleName* song, const char* reason) {
+    const char* const GOES_ON = "the show goes on without music";
+    if (!song) {
+        const char* why = *sdl_sound_error() ? sdl_sound_error() : "SDL gives no reason";
+        std::fprintf(stderr, "tessaryl: cannot open the sound device: %s; %s\n", why, GOES_ON);
+        return;
+    }
+    if (!reason || !*reason) reason = "it does not load";
+    if (song->path) std::fprintf(stderr, "tessaryl: cannot use song %s: %s; %s\n", song->path, reason, GOES_ON);
+    else std::fprintf(stderr, "tessaryl: cannot use SONG %d: %s; %s\n", song->resource_id, reason, GOES_ON);
+}
+
+// Start-up one loading step at a time: a signal ends it after the step it
+// came in (false, everything released). The steps are short, so the show
+// ends soon.
+bool start_up(Demo& demo, int* code) {
+    for (uint32_t step = 0; step < DEMO_STARTUP_STEPS; ++step) {
+        if (!demo_startup_step(demo, step)) {
+            *code = 1;
+            return false;
+        }
+        if (sdl_stop_signal()) {
+            demo_shutdown(demo);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int play_paced(Demo& demo, const PlaybackOptions& options) {
     fit_window(demo.settings);
-    if (!demo_startup(demo)) return 1;
+    demo.music_failure = report_music_failure;
+    int code = 0;
+    if (!start_up(demo, &code)) return code;
     if (options.stats) report_display(demo.settings);
 
     PlaybackStats stats = {};
     sdl_pacing_restart();
     stats.start_ns = sdl_now_ns();
     for (;;) {
-        if (demo.presenter.quit_requested) break;
+        if (demo.presenter.quit_requested || sdl_stop_signal()) break;
         if (sdl_window_hidden()) {
             // Out of sight: the clock runs on (held while paused), nothing is
             // computed until the end, where the driver ends the show or loops.
@@ -88,4 +123,9 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     }
     demo_shutdown(demo);
     return 0;
+}
+
+int play_show_exit_code(int code) {
+    const int signal = sdl_stop_signal();
+    return code == 0 && signal ? 128 + signal : code;
 }

@@ -69,16 +69,17 @@ int parse_play_options(int argc, char** argv, PlayRequest& request) {
 int play_show(int argc, char** argv) {
     PlayRequest request;
     if (int code = parse_play_options(argc, argv, request)) return code;
-    if (!sdl_display_available()) {
-        std::printf("tessaryl: no display available; nothing to show "
-                    "(tessaryl --capture tessaryl.mp4 renders the show to a video)\n");
-        return 0;
-    }
+    sdl_catch_stop_signals();
+    if (!sdl_display_available())
+        return tool_error("no display available; nothing to show "
+                          "(tessaryl --capture tessaryl.mp4 renders the show to a video)");
     platform_select(sdl_backend());
     Demo& demo = request.demo;
     demo.viewer.keys = true;   // the Linux program has the viewer's keys
     int code = 0;
-    if (request.skip_dialog || demo_setup(demo)) code = play_paced(demo, request.playback);
+    // A signal in the dialog answers it as "Die".
+    if ((request.skip_dialog || demo_setup(demo)) && !sdl_stop_signal())
+        code = play_paced(demo, request.playback);
     sdl_end();
-    return code;
+    return play_show_exit_code(code);
 }

@@ -16,6 +16,7 @@ struct TracerContext;
 struct GeneratorContext;
 struct AudioOutput;
 struct ShowControls;
+struct ModuleName;
 
 constexpr uint32_t DEMO_END_MS = 175000;
 constexpr int32_t LOADING_BAR_Y = 120;
@@ -64,6 +65,9 @@ struct Demo {
     const char* song_path;         // a module file to play instead of SONG 120, or null
     bool without_music;            // tools that render the music apart skip the device
     bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
+    // Music that cannot play, told the front end's way (a MusicFailureReport,
+    // music/audio_output.h); null: the message boxes.
+    void (*music_failure)(const ModuleName* song, const char* reason);
     ViewerOptions viewer;
     ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };

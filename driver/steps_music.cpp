@@ -15,6 +15,7 @@ void start_music(Demo& demo) {
     demo.audio = new AudioOutput();
     audio_init(*demo.audio);
     demo.audio->use_thread = !demo.mix_without_thread;
+    demo.audio->report_failure = demo.music_failure;
     const ModuleName name = demo.song_path ? song_file(demo.song_path) : song_resource(SONG_RESOURCE);
     demo.music = music_load(*demo.audio, name);
     if (!demo.music) return;

@@ -25,10 +25,16 @@ void mixing_thread(AudioOutput* out) {
     out->thread_finished.store(true, std::memory_order_release);
 }
 
+void report_failure(const AudioOutput& out, const ModuleName* song, const char* reason) {
+    if (out.report_failure) out.report_failure(song, reason);
+    else platform_message_box(song ? "Failed to load song" : "Failed to init sound");
+}
+
 }  // namespace
 
 void audio_init(AudioOutput& out) {
     out.callbacks = FileCallbacks();
+    out.report_failure = nullptr;
     out.device_open = false;
     out.use_thread = true;
     out.rate = out.block_frames = out.ring_frames = 0;
@@ -132,11 +138,12 @@ bool stop_playback(AudioOutput& out, Module* module) {
 Module* music_load(AudioOutput& out, const ModuleName& name) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
     if (!audio_open(out, AUDIO_RATE)) {
-        platform_message_box("Failed to init sound");
+        report_failure(out, nullptr, nullptr);
         return nullptr;
     }
-    Module* module = load_song(out.callbacks, name);
-    if (!module) platform_message_box("Failed to load song");
+    SongFailure failure = {};
+    Module* module = load_song(out.callbacks, name, &failure);
+    if (!module) report_failure(out, &name, failure.reason);
     return module;
 }
 

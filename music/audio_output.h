@@ -25,8 +25,15 @@
 constexpr uint32_t AUDIO_RATE = 44100;
 constexpr uint32_t RING_MS = 1000;
 
+// How music_load tells of music that cannot play. `song` is null when the
+// sound device did not open (`reason` null then); otherwise load_song refused
+// *song for `reason` (null when it gave none). Main thread; the show goes on
+// without music either way.
+typedef void (*MusicFailureReport)(const ModuleName* song, const char* reason);
+
 struct AudioOutput {
     FileCallbacks callbacks;     // installed by music_start
+    MusicFailureReport report_failure;   // null: "Failed to init sound" / "Failed to load song" boxes
     bool device_open;
     bool use_thread;             // set by audio_init; false: the caller runs mix_due_blocks
     uint32_t rate;               // frames per second
@@ -44,11 +51,13 @@ struct AudioOutput {
     std::atomic<bool> thread_finished;
 };
 
-// A fresh output: nothing open, thread_finished set, use_thread set.
+// A fresh output: nothing open, thread_finished set, use_thread set, failures
+// shown in message boxes.
 void audio_init(AudioOutput& out);
 
 // Opens the device, loads the module and starts playback: the module, or null
-// after the message "Failed to init sound" or "Failed to load song". Music
+// after the message "Failed to init sound" or "Failed to load song" (or
+// report_failure's report of the same). Music
 // that was playing is stopped first; its module stays the caller's, for
 // music_free.
 Module* music_start(AudioOutput& out, const ModuleName& name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "music/music.h"
 #include "platform/offline/offline.h"
 #include "thread_count.h"
 
@@ -121,6 +122,18 @@ protected:
         return count.pumps;
     }
 
+    // A whole run whose pump `quit_at` gets Escape, the clock moving on by
+    // `step_ms` a pump; the exit code must be 0.
+    Script run_quitting_at(uint32_t quit_at, uint32_t step_ms) {
+        Script s;
+        s.quit_at = quit_at;
+        s.step_ms = step_ms;
+        offline_set_pump_hook(on_pump, &s);
+        EXPECT_EQ(run_demo(demo), 0);
+        offline_set_pump_hook(nullptr, nullptr);
+        return s;
+    }
+
     void expect_nothing_left(const char* when) {
         EXPECT_EQ(settled_thread_count(), baseline) << when << ": a thread outlived the show";
         EXPECT_FALSE(offline_sound_is_open()) << when << ": the sound device is still open";
@@ -213,12 +226,7 @@ TEST_F(ShutdownTest, DisplayFailureOpensNoSoundDevice) {
 TEST_F(ShutdownTest, SoundDeviceFailureRunsSilently) {
     const uint32_t loading = loading_pumps();
     offline_fail_sound_open(true);
-    Script s;
-    s.quit_at = loading + 2;
-    s.step_ms = 1000;
-    offline_set_pump_hook(on_pump, &s);
-    EXPECT_EQ(run_demo(demo), 0);
-    offline_set_pump_hook(nullptr, nullptr);
+    const Script s = run_quitting_at(loading + 2, 1000);
     EXPECT_EQ(offline_messages(), std::vector<std::string>{"Failed to init sound"});
     EXPECT_EQ(s.most_threads, baseline);
     expect_nothing_left("sound device failure");
@@ -241,12 +249,7 @@ TEST_F(ShutdownTest, MalformedSongShowsTheMessageAndRunsSilently) {
         offline_reset();
         offline_set_quiet(true);
         demo.song_path = path.c_str();
-        Script s;
-        s.quit_at = loading + 3;
-        s.step_ms = 1000;
-        offline_set_pump_hook(on_pump, &s);
-        EXPECT_EQ(run_demo(demo), 0) << bad.name;
-        offline_set_pump_hook(nullptr, nullptr);
+        const Script s = run_quitting_at(loading + 3, 1000);
         EXPECT_EQ(offline_messages(), std::vector<std::string>{"Failed to load song"}) << bad.name;
         EXPECT_EQ(s.pumps, loading + 3) << bad.name << ": the show did not run";
         EXPECT_TRUE(s.sound_open_seen) << bad.name;
@@ -254,6 +257,45 @@ TEST_F(ShutdownTest, MalformedSongShowsTheMessageAndRunsSilently) {
         EXPECT_EQ(s.most_threads, baseline) << bad.name << ": a mixing thread ran";
         expect_nothing_left(bad.name);
         std::remove(path.c_str());
+    }
+}
+
+// A front end's own report of music that cannot play replaces the message
+// boxes (the Linux program prints a line and must not stop the show): it is
+// told once, with the song and the loader's reason, or with no song for the
+// device; the show then runs silently as with the boxes.
+struct Reported {
+    int count = 0;
+    bool had_song = false;
+    std::string path, reason;
+};
+Reported reported;
+void record_failure(const ModuleName* song, const char* reason) {
+    ++reported.count;
+    reported.had_song = song != nullptr;
+    reported.path = song && song->path ? song->path : "";
+    reported.reason = reason ? reason : "";
+}
+
+TEST_F(ShutdownTest, FrontEndReportReplacesTheMessageBoxes) {
+    const uint32_t loading = loading_pumps();
+    const std::string missing = ::testing::TempDir() + "tessaryl_no_such_song.xm";
+    for (bool device_fails : {true, false}) {
+        offline_reset();
+        offline_set_quiet(true);
+        offline_fail_sound_open(device_fails);
+        reported = Reported();
+        demo.music_failure = record_failure;
+        demo.song_path = missing.c_str();
+        const Script s = run_quitting_at(loading + 2, 1000);
+        const char* when = device_fails ? "device" : "song";
+        EXPECT_TRUE(offline_messages().empty()) << when << ": a message box as well";
+        EXPECT_EQ(reported.count, 1) << when;
+        EXPECT_EQ(reported.had_song, !device_fails) << when;
+        EXPECT_EQ(reported.path, device_fails ? "" : missing) << when;
+        EXPECT_EQ(reported.reason.empty(), device_fails) << when << ": " << reported.reason;
+        EXPECT_EQ(s.pumps, loading + 2) << when << ": the show did not run";
+        expect_nothing_left(when);
     }
 }
 

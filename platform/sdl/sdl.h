@@ -16,6 +16,17 @@ bool sdl_display_available();
 // Ends everything of SDL this process started.
 void sdl_end();
 
+// SIGINT and SIGTERM from here on end the show instead of the process
+// (sdl_signals.cpp): call it before SDL starts. sdl_stop_signal is the signal
+// that came, or 0; the setup dialog answers it as "Die", and the show's loops
+// read it between their steps. Main thread.
+void sdl_catch_stop_signals();
+int sdl_stop_signal();
+
+// Why the sound device did not open (SDL's words), for the line that says so.
+// Empty until an open failed.
+const char* sdl_sound_error();
+
 // What the display offered, and the clocks and counts the Linux program's
 // paced frame loop reads (sdl_video.cpp).
 struct PresentInfo {

@@ -6,7 +6,8 @@
 // Mouse: the field or its button opens and closes the list, a row picks a mode,
 // a click toggles "Windowed" and presses "Demo" or "Die" (on release, over the
 // control that was pressed). Keys: Up and Down change the mode, Space toggles
-// "Windowed", Enter is "Demo", Escape is "Die"; closing the window is "Die".
+// "Windowed", Enter is "Demo", Escape is "Die"; closing the window, SIGINT and
+// SIGTERM are "Die".
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +19,7 @@ namespace {
 // The window's name for the window system; the dialog itself has no caption.
 const char* const DIALOG_NAME = "Quorvane/Tessaryl";
 constexpr int WHEEL_ROWS = 3;
+constexpr int STOP_SIGNAL_POLL_MS = 100;
 
 struct Dialog {
     DialogText text;
@@ -315,12 +317,15 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     while (!d.done) {
         if (d.dirty) redraw(d);
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) {
-            // No more events means no more answer from the user: as "Die".
-            finish(d, DIALOG_DIE);
-            break;
+        // A signal wakes no wait on the X connection (it may reach any
+        // thread): the wait looks up at it every STOP_SIGNAL_POLL_MS.
+        if (SDL_WaitEventTimeout(&e, STOP_SIGNAL_POLL_MS)) {
+            handle(d, e);
+            continue;
         }
-        handle(d, e);
+        // A signal, or no more events (no more answer from the user): as "Die".
+        if (sdl_stop_signal() || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) < 0)
+            finish(d, DIALOG_DIE);
     }
     close_list(d);
     SDL_DestroyWindow(d.window);

@@ -23,6 +23,12 @@ struct Device {
     bool held = false;                // main thread: paused by sdl_sound_pause
 };
 Device device;
+char open_error[256] = "";   // SDL_GetError() of the last failed open
+
+bool open_failed() {
+    SDL_strlcpy(open_error, SDL_GetError(), sizeof open_error);
+    return false;
+}
 
 void SDLCALL play(void*, Uint8* stream, int length) {
     device.published.load(std::memory_order_acquire);
@@ -46,7 +52,7 @@ void SDLCALL play(void*, Uint8* stream, int length) {
 }  // namespace
 
 bool sdl_sound_open(uint32_t rate) {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return open_failed();
     SDL_AudioSpec want = {};
     want.freq = int(rate);
     want.format = AUDIO_S16LSB;
@@ -55,8 +61,10 @@ bool sdl_sound_open(uint32_t rate) {
     want.callback = play;
     SDL_AudioSpec have = {};
     device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    return device.id != 0;
+    return device.id != 0 || open_failed();
 }
+
+const char* sdl_sound_error() { return open_error; }
 
 void sdl_sound_play_loop(uint8_t* buffer, uint32_t bytes) {
     if (!device.id) return;

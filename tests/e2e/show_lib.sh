@@ -1,6 +1,15 @@
 # Sourced by the end-to-end scripts that watch the running show: its process's
 # CPU time and the lines it prints with --stats.
 
+# start_show_session: a private Xvfb (1280x1024, DISPLAY set) and a scratch
+# folder $dir, both gone when the script ends.
+start_show_session() {
+    . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+    dir=$(mktemp -d)
+    start_xvfb 1280x1024x24 || return 1
+    trap 'rm -rf "$dir"; kill $XVFB_PID 2>/dev/null' EXIT
+}
+
 # cpu_seconds PID: user + system CPU time of the process so far, in seconds
 # (all its threads, the renderer's among them).
 cpu_seconds() {
