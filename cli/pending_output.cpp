@@ -79,7 +79,7 @@ bool pending_file(PendingOutput& out, const std::string& target) {
     if (!prepare_output_file(target)) return false;
     struct stat info;
     const bool there = stat(target.c_str(), &info) == 0;
-    if (there && S_ISDIR(info.st_mode)) return tool_fail("%s: is a directory", target.c_str()), false;
+    if (there && S_ISDIR(info.st_mode)) return tool_error("%s: is a directory", target.c_str()), false;
     out.folder = false;
     out.direct = there && !S_ISREG(info.st_mode);
     if (out.direct) {
@@ -90,17 +90,17 @@ bool pending_file(PendingOutput& out, const std::string& target) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         return fd >= 0 && close(fd) == 0;
     });
-    if (!made) return tool_fail("cannot write %s: %s", target.c_str(), std::strerror(errno)), false;
+    if (!made) return tool_error("cannot write %s: %s", target.c_str(), std::strerror(errno)), false;
     return true;
 }
 
 bool pending_folder(PendingOutput& out, const std::string& target) {
     struct stat info;
     if (stat(target.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) return tool_fail("%s: not a directory", target.c_str()), false;
+        if (!S_ISDIR(info.st_mode)) return tool_error("%s: not a directory", target.c_str()), false;
         std::string stranger;
         if (!earlier_output(target, true, &stranger))
-            return tool_fail("%s holds %s, which is not an earlier output: give a new or empty "
+            return tool_error("%s holds %s, which is not an earlier output: give a new or empty "
                              "directory",
                              target.c_str(), stranger.c_str()),
                    false;
@@ -109,7 +109,7 @@ bool pending_folder(PendingOutput& out, const std::string& target) {
     const bool made =
         reserve(out, target, [](const std::string& path) { return mkdir(path.c_str(), 0777) == 0; });
     if (!made)
-        return tool_fail("cannot make directory %s: %s", target.c_str(), std::strerror(errno)),
+        return tool_error("cannot make directory %s: %s", target.c_str(), std::strerror(errno)),
                false;
     return true;
 }
