@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/tools.h"
+#include "tessaryl_version.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const char* const USAGE =
     "  --song-info FILE  print what an XM module holds\n"
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
     "  --help            this text\n"
+    "  --version         print the program's version\n"
     "\n"
     "A missing output directory is made (its parent must exist).\n"
     "\n"
@@ -59,6 +61,10 @@ const Tool TOOLS[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("tessaryl " TESSARYL_VERSION);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
