@@ -6,6 +6,7 @@
 
 #include "cli/options.h"
 #include "cli/tools.h"
+#include "tessaryl_version.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const char* const USAGE =
     "  --song-info FILE  print what an XM module holds\n"
     "  --song-wav OUT    render the music to a 44,100 Hz 16-bit stereo WAV\n"
     "  --help            this text\n"
+    "  --version         print the program's version\n"
     "\n"
     "Options follow the mode's own argument in any order, each at most once.\n"
     "A missing output directory is made (its parent must exist); one that is there\n"
@@ -68,6 +70,10 @@ const Tool TOOLS[] = {
 };
 
 int run(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("tessaryl " TESSARYL_VERSION);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);

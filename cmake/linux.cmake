@@ -19,6 +19,7 @@ target_link_libraries(tessaryl_cli PUBLIC tessaryl_core tessaryl_sdl tessaryl_pl
 
 add_executable(tessaryl cli/main.cpp)
 target_link_libraries(tessaryl PRIVATE tessaryl_cli)
+target_include_directories(tessaryl PRIVATE ${CMAKE_BINARY_DIR}/generated)   # tessaryl_version.h
 foreach(extra IN ITEMS sdl_ttf)
   include(cmake/${extra}.cmake OPTIONAL)
 endforeach()

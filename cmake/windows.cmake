@@ -23,7 +23,7 @@ file(CONFIGURE OUTPUT ${TESSARYL_ASSETS_RC} CONTENT "${assets}" @ONLY)
 
 set(TESSARYL_RC ${CMAKE_SOURCE_DIR}/resources/tessaryl.rc)
 set_source_files_properties(${TESSARYL_RC} PROPERTIES
-  OBJECT_DEPENDS "${TESSARYL_RESOURCE_FILES};${TESSARYL_ASSETS_RC}")
+  OBJECT_DEPENDS "${TESSARYL_RESOURCE_FILES};${TESSARYL_ASSETS_RC};${CMAKE_BINARY_DIR}/generated/tessaryl_version.h")
 
 # The program's entry point is the front end's (cli/win32_main.cpp); the
 # backend is platform/win32/.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The resources compiled into tessaryl.exe: dialog 104 exactly as the setup
 # dialog's template (styles with the defaults the resource compiler adds),
-# and every asset: BIN 159 ... 182, IMAGE 150 ... 188, SONG 120.
+# every asset: BIN 159 ... 182, IMAGE 150 ... 188, SONG 120; and the version
+# resource 1 (its values: tests/release/windows_zip.sh).
 # Usage: windows_resources.sh TESSARYL_EXE WINDRES
 set -u
 exe=$1
@@ -28,7 +29,8 @@ if [ "$dialog" != "$expected_dialog" ]; then
 fi
 
 expected_assets="BIN 159 BIN 160 BIN 162 BIN 167 BIN 170 BIN 172 BIN 173 BIN 175 BIN 179 BIN 180
-BIN 181 BIN 182 IMAGE 150 IMAGE 151 IMAGE 152 IMAGE 153 IMAGE 154 IMAGE 158 IMAGE 188 SONG 120"
+BIN 181 BIN 182 IMAGE 150 IMAGE 151 IMAGE 152 IMAGE 153 IMAGE 154 IMAGE 158 IMAGE 188 SONG 120
+version 1"
 assets=$(awk '/Type: /{t=$0; sub(/.*Type: /,"",t); gsub(/"/,"",t)}
               /Name: /{n=$0; sub(/.*Name: /,"",n); sub(/\..*/,"",n)
                        if (t != "dialog") print t, n}' \
@@ -38,4 +40,4 @@ if [ "$(echo $assets)" != "$(echo $expected_assets)" ]; then
   echo "      expected:             $(echo $expected_assets)"
   exit 1
 fi
-echo "PASS: dialog 104 and the 20 assets"
+echo "PASS: dialog 104, the 20 assets and the version"

@@ -103,19 +103,25 @@ def credit(handle, role, on_left):
     return onebit.threshold(image)
 
 
-def emblem(draw, cx, cy, outer, inner):
+def q_mark(draw, cx, cy, outer, inner, unit=1):
     """The stylised Q: a ring with a diamond inside and a square-ended tail
     along the diagonal to the lower right, as thick as the ring, crossing it
-    from the inner edge outwards; thin wings left and right balance it."""
+    from the inner edge outwards. `unit` is the size of one picture pixel (the
+    icons draw the mark larger)."""
     draw.ellipse([cx - outer, cy - outer, cx + outer, cy + outer], fill=255)
     draw.ellipse([cx - inner, cy - inner, cx + inner, cy + inner], fill=0)
     d = inner // 2
     draw.polygon([(cx, cy - d), (cx + d, cy), (cx, cy + d), (cx - d, cy)], fill=255)
     half = (outer - inner) / 2 / 2 ** 0.5   # half the ring's thickness, per axis
-    near, far = (inner - 4) / 2 ** 0.5, (outer + 14) / 2 ** 0.5
+    near, far = (inner - 4 * unit) / 2 ** 0.5, (outer + 14 * unit) / 2 ** 0.5
     draw.polygon([(cx + near + half, cy + near - half), (cx + far + half, cy + far - half),
                   (cx + far - half, cy + far + half), (cx + near - half, cy + near + half)],
                  fill=255)
+
+
+def emblem(draw, cx, cy, outer, inner):
+    """The Q mark with thin wings left and right that balance it."""
+    q_mark(draw, cx, cy, outer, inner)
     for y in (cy - 3, cy + 2):
         draw.line([(36, y), (cx - outer - 12, y)], fill=255)
         draw.line([(cx + outer + 12, y), (WIDTH - 37, y)], fill=255)
