@@ -19,7 +19,7 @@ namespace {
 // The window's name for the window system; the dialog itself has no caption.
 const char* const DIALOG_NAME = "Quorvane/Tessaryl";
 constexpr int WHEEL_ROWS = 3;
-constexpr int STOP_SIGNAL_POLL_MS = 100;
+constexpr int IDLE_MS = 10;   // between two looks at the event queue and the signal
 
 struct Dialog {
     DialogText text;
@@ -316,16 +316,24 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     }
     while (!d.done) {
         if (d.dirty) redraw(d);
+        // The dialog polls instead of waiting. SDL's X11 wait wakes itself
+        // with an event sent over a second connection to the newest window,
+        // which is the drop-down list while it is open; a click that closes
+        // the list can destroy it before the X server has delivered such a
+        // wake-up, and the server's BadWindow answer on that connection ends
+        // the program (seen under load: X_SendEvent, serial 9). A poll sends
+        // no wake-up. It also looks at a signal often enough, which no wait
+        // on the X connection would notice.
         SDL_Event e;
-        // A signal wakes no wait on the X connection (it may reach any
-        // thread): the wait looks up at it every STOP_SIGNAL_POLL_MS.
-        if (SDL_WaitEventTimeout(&e, STOP_SIGNAL_POLL_MS)) {
+        if (SDL_PollEvent(&e)) {
             handle(d, e);
             continue;
         }
         // A signal, or no more events (no more answer from the user): as "Die".
         if (sdl_stop_signal() || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) < 0)
             finish(d, DIALOG_DIE);
+        else
+            SDL_Delay(IDLE_MS);
     }
     close_list(d);
     SDL_DestroyWindow(d.window);
