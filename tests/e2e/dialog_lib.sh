@@ -33,22 +33,27 @@ fail() {
 
 shot() { xwd -root -display "$DISPLAY" | convert xwd:- "$out/$1"; }
 
-# wait_focus WINDOW WHAT: WINDOW has the keyboard within 15 s (a bound against a
-# hang on a loaded machine, not a speed check).
-wait_focus() {
+# The dialog's geometry; dialog units map to pixels inside the 3-pixel frame
+# (border and sunken client edge) of a 119 x 62 unit client area. SDL draws the
+# window's surface through a renderer and replaces the X window for it at the
+# first drawing, so the window found by name may be gone a moment later: the
+# dialog is the window of that name that gets the keyboard, within 15 s (a
+# bound against a hang on a loaded machine, not a speed check).
+find_dialog() {
+    local focus geometry=""
+    wait_for_window "$DIALOG_NAME" 20 >/dev/null || fail "no dialog window"
     for _ in $(seq 150); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        if [[ "$(xdotool getwindowname "$focus" 2>/dev/null)" =~ $DIALOG_NAME ]]; then
+            geometry=$(xdotool getwindowgeometry --shell "$focus" 2>/dev/null) && break
+            geometry=""
+        fi
         sleep 0.1
     done
-    fail "$2 ($1) does not have the keyboard ($(xdotool getwindowfocus 2>&1) has)"
-}
-
-# The dialog's geometry; dialog units map to pixels inside the 3-pixel frame
-# (border and sunken client edge) of a 119 x 62 unit client area.
-find_dialog() {
-    dialog=$(wait_for_window "$DIALOG_NAME" 20) || fail "no dialog window"
-    wait_focus "$dialog" "the dialog"
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    [ -n "$geometry" ] ||
+        fail "the dialog does not have the keyboard ($focus '$(xdotool getwindowname "$focus" 2>&1)' has)"
+    dialog=$focus
+    eval "$geometry"
     DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
 }
 ux() { echo $(( DX + 3 + $1 * (DW - 6) / 119 )); }

@@ -46,14 +46,18 @@ expect_show() {
     wait_for_window "$SHOW_NAME" 30 >/dev/null || fail "no show window"
     # SDL may replace its first window with another when the renderer starts;
     # the show's window is the one that ends up with the keyboard.
+    # It can also be replaced between two questions about it (BadWindow): then
+    # the questions are asked again.
     for _ in $(seq 50); do
         show=$(xdotool getwindowfocus 2>/dev/null)
-        [[ "$(xdotool getwindowname "$show" 2>/dev/null)" =~ $SHOW_NAME ]] && break
+        if [[ "$(xdotool getwindowname "$show" 2>/dev/null)" =~ $SHOW_NAME ]]; then
+            geometry=$(xdotool getwindowgeometry "$show" 2>/dev/null | awk '/Geometry/ {print $2}')
+            [ -n "$geometry" ] && break
+        fi
         show=""
         sleep 0.1
     done
     [ -n "$show" ] || fail "no show window has the keyboard"
-    geometry=$(xdotool getwindowgeometry "$show" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "800x600" ] || fail "show window is $geometry, not the chosen 800x600"
     [ "$1" = 1 ] && want="800x600 in a window" || want="800x600 full screen"
     for _ in $(seq 300); do
