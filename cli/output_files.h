@@ -3,7 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+// Whether a file name ends with `suffix` (".png", ".mp4"): what the tools go
+// by to tell a video from a folder and an earlier output from a stranger.
+inline bool ends_with(const std::string& name, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+}
 
 // Makes sure `path` is a folder to write into: made when missing (its parent
 // must exist). False after one line on stderr when the path is something other

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool ends_with(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 // "DIR/.NAME.PID-N.part" for target "DIR/NAME": hidden, and the same folder.
 std::string temporary_name(const std::string& target, unsigned n) {
     std::string t = target;

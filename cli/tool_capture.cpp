@@ -46,11 +46,6 @@ bool run_frame(Demo& demo, uint32_t t) {
     return demo_frame(demo);
 }
 
-bool ends_with(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 // ---- Output: PNG directory or an ffmpeg pipe ---------------------------------
 
 // Video sizes the encoders take: yuv420p halves both axes, and beyond 8192 a
