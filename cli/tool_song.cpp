@@ -13,16 +13,15 @@
 #include "cli/tool_requests.h"
 #include "cli/tools.h"
 #include "common/memory.h"
+#include "music/audio_output.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
 
 namespace {
 
-constexpr int32_t SONG_RESOURCE = 120;
-// The audio output's block (884 frames at 44,100 Hz): a volume ramp that runs
-// across a block boundary keeps its gain in 8.8 there, so only the same blocks
-// give the same samples as the device plays.
-constexpr int32_t BLOCK_FRAMES = 884;
+// The audio output's block: only the same blocks give the samples the device
+// plays.
+constexpr int32_t BLOCK_FRAMES = int32_t(audio_block_frames(OUTPUT_RATE));
 
 // How long --song-info looks for the song to come round: songs that take
 // longer are reported as longer than this.

@@ -5,10 +5,6 @@
 #include "driver/steps.h"
 #include "music/audio_output.h"
 
-namespace {
-constexpr int32_t SONG_RESOURCE = 120;
-}
-
 void start_music(Demo& demo) {
     demo.music = nullptr;
     if (demo.without_music) return;

@@ -58,7 +58,7 @@ bool audio_open(AudioOutput& out, uint32_t rate) {
     if (!platform_sound_open(rate)) return false;
     out.device_open = true;
     out.rate = rate;
-    out.block_frames = (rate * 20 / 1000 + 3) & ~3u;
+    out.block_frames = audio_block_frames(rate);
     out.ring_frames = (RING_MS / 20) * out.block_frames * 2;
     mixer_init(out.music.mixer, int32_t(rate));
     return true;

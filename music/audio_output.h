@@ -25,6 +25,12 @@
 constexpr uint32_t AUDIO_RATE = 44100;
 constexpr uint32_t RING_MS = 1000;
 
+// The frames of one mixed block at `rate`: 20 ms, plus 3, rounded down to a
+// multiple of 4 (884 at 44,100 Hz). Renders that must give the device's
+// samples mix in the same blocks (a volume ramp keeps its 8.8 gain across a
+// block boundary).
+constexpr uint32_t audio_block_frames(uint32_t rate) { return (rate * 20 / 1000 + 3) & ~3u; }
+
 // How music_load tells of music that cannot play. `song` is null when the
 // sound device did not open (`reason` null then); otherwise load_song refused
 // *song for `reason` (null when it gave none). Main thread; the show goes on
@@ -37,7 +43,7 @@ struct AudioOutput {
     bool device_open;
     bool use_thread;             // set by audio_init; false: the caller runs mix_due_blocks
     uint32_t rate;               // frames per second
-    uint32_t block_frames;       // (rate * 20 / 1000 + 3) rounded down to a multiple of 4: 884
+    uint32_t block_frames;       // audio_block_frames(rate): 884
     uint32_t ring_frames;        // (RING_MS / 20) * block_frames * 2: 88,400 (100 blocks)
     int16_t* ring;               // ring_frames stereo frames, kept until music_stop
     void* mix_storage;           // ring_frames float frames plus 256 spare bytes

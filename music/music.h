@@ -20,6 +20,8 @@ struct ModuleName {
     const char* path;
 };
 ModuleName song_resource(int32_t id);
+// The show's own module: resource SONG 120.
+constexpr int32_t SONG_RESOURCE = 120;
 ModuleName song_file(const char* path);
 
 // A read-only stream over the bytes of one module. For a resource the bytes

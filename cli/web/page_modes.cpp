@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t SONG_RESOURCE = 120;
 constexpr uint32_t BENCH_FPS = 60;
 constexpr double BENCH_SLICE_MS = 200;   // frames per animation frame, by time
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "common/memory.h"
+#include "music/audio_output.h"
 #include "music/music.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr int32_t SONG_RESOURCE = 120;
-constexpr int32_t BLOCK_FRAMES = 884;   // the audio output's block
+constexpr int32_t BLOCK_FRAMES = int32_t(audio_block_frames(OUTPUT_RATE));   // the audio output's
 constexpr int32_t PLAYED_SECONDS = 3;
 
 struct Buffers {
