@@ -18,7 +18,7 @@ endif()
 set(TESSARYL_BENCH OFF)   # Google Benchmark is not there for WebAssembly
 
 file(GLOB TESSARYL_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp
-     ${CMAKE_SOURCE_DIR}/cli/web/*.cpp)
+     ${CMAKE_SOURCE_DIR}/app/web/*.cpp)
 set(TESSARYL_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 add_executable(tessaryl_web ${TESSARYL_WEB_SOURCES})
 set_target_properties(tessaryl_web PROPERTIES OUTPUT_NAME tessaryl LINK_DEPENDS ${TESSARYL_WEB_LIBRARY})
@@ -44,8 +44,8 @@ if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)   # include(CTest) comes later
 
   # The page's own pieces (sound device, URL modes, digest) under node too.
   add_executable(page_unit_test ${CMAKE_SOURCE_DIR}/tests/web/page_unit_test.cpp
-    ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/cli/web/page_query.cpp
-    ${CMAKE_SOURCE_DIR}/cli/web/sha256.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/app/web/page_query.cpp
+    ${CMAKE_SOURCE_DIR}/app/web/sha256.cpp)
   target_link_libraries(page_unit_test PRIVATE tessaryl_core tessaryl_platform GTest::gtest GTest::gtest_main)
   target_link_options(page_unit_test PRIVATE --js-library=${TESSARYL_WEB_LIBRARY})
   include(GoogleTest)

@@ -25,10 +25,10 @@ set(TESSARYL_RC ${CMAKE_SOURCE_DIR}/resources/tessaryl.rc)
 set_source_files_properties(${TESSARYL_RC} PROPERTIES
   OBJECT_DEPENDS "${TESSARYL_RESOURCE_FILES};${TESSARYL_ASSETS_RC};${CMAKE_BINARY_DIR}/generated/tessaryl_version.h")
 
-# The program's entry point is the front end's (cli/win32_main.cpp); the
+# The program's entry point is app/windows/main.cpp; the
 # backend is platform/win32/.
 file(GLOB TESSARYL_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
-add_executable(tessaryl WIN32 ${CMAKE_SOURCE_DIR}/cli/win32_main.cpp ${TESSARYL_WIN32_SOURCES}
+add_executable(tessaryl WIN32 ${CMAKE_SOURCE_DIR}/app/windows/main.cpp ${TESSARYL_WIN32_SOURCES}
                ${TESSARYL_RC})
 target_include_directories(tessaryl PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(tessaryl PRIVATE tessaryl_core tessaryl_platform winmm)

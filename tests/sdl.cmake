@@ -7,7 +7,7 @@ if(TARGET tessaryl AND NOT WIN32)
   add_executable(sdl_playback_test ${CMAKE_CURRENT_LIST_DIR}/sdl/sdl_playback_test.cpp
                  ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_letterbox.cpp
                  ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_pacing.cpp
-                 ${CMAKE_SOURCE_DIR}/cli/play_stats.cpp
+                 ${CMAKE_SOURCE_DIR}/app/linux/play_stats.cpp
                  ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_keys.cpp)
   target_include_directories(sdl_playback_test PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(sdl_playback_test PRIVATE PkgConfig::SDL2 GTest::gtest GTest::gtest_main)

@@ -126,7 +126,7 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
     // The window is ours once it exists; focus events follow later (or, without
     // a window manager, never). Desktop full screen has no surface to lose, so
     // losing the focus does not stop the picture: a hidden or minimised window
-    // is what stops the frames (cli/play_loop.cpp).
+    // is what stops the frames (app/linux/play_loop.cpp).
     if (!video.announced_activation) {
         video.announced_activation = true;
         sink(WINDOW_ACTIVATE, 1, user);

@@ -1,5 +1,5 @@
 // The web backend as the page uses it: the backend table and the controls the
-// page's front end (cli/web/) needs beside platform.h. Everything runs on the
+// page's front end (app/web/) needs beside platform.h. Everything runs on the
 // browser's main thread: the animation-frame callback, the page's event
 // handlers and the Web Audio callback (a ScriptProcessorNode) take turns there,
 // so nothing locks.

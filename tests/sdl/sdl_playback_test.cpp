@@ -8,7 +8,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_letterbox.h"
 #include "platform/sdl/sdl_pacing.h"
-#include "cli/play_stats.h"
+#include "app/linux/play_stats.h"
 
 namespace {
 

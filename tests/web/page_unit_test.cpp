@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/web/page_query.h"
-#include "cli/web/sha256.h"
+#include "app/web/page_query.h"
+#include "app/web/sha256.h"
 #include "platform/web/web_internal.h"
 
 namespace {

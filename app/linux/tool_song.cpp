@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cli/interrupts.h"
-#include "cli/options.h"
-#include "cli/output_files.h"
-#include "cli/pending_output.h"
-#include "cli/tool_requests.h"
-#include "cli/tools.h"
+#include "app/linux/interrupts.h"
+#include "app/linux/options.h"
+#include "app/linux/output_files.h"
+#include "app/linux/pending_output.h"
+#include "app/linux/tool_requests.h"
+#include "app/linux/tools.h"
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "music/music.h"

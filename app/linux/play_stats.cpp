@@ -1,4 +1,4 @@
-#include "cli/play_stats.h"
+#include "app/linux/play_stats.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "cli/presented_image.h"
+#include "app/linux/presented_image.h"
 
 #include <cstddef>
 #include <cstring>

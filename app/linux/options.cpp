@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "app/linux/options.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/output_files.h"
+#include "app/linux/output_files.h"
 
 namespace {
 

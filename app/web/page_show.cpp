@@ -6,7 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "cli/web/page.h"
+#include "app/web/page.h"
 #include "driver/demo.h"
 #include "music/audio_output.h"
 #include "platform/platform.h"

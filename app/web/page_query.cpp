@@ -1,4 +1,4 @@
-#include "cli/web/page_query.h"
+#include "app/web/page_query.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "common/types.h"
 #include "driver/demo.h"
 #include "music/audio_output.h"
-#include "cli/web/page.h"
-#include "cli/web/sha256.h"
+#include "app/web/page.h"
+#include "app/web/sha256.h"
 #include "platform/web/web.h"
 #include "platform/web/web_js.h"
 

@@ -1,4 +1,4 @@
-#include "cli/web/sha256.h"
+#include "app/web/sha256.h"
 
 #include <cstring>
 

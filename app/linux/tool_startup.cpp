@@ -1,4 +1,4 @@
-#include "cli/tools.h"
+#include "app/linux/tools.h"
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
 

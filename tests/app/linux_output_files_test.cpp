@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_files.h"
+#include "app/linux/output_files.h"
 
 namespace {
 

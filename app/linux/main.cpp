@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/options.h"
-#include "cli/tools.h"
+#include "app/linux/options.h"
+#include "app/linux/tools.h"
 #include "tessaryl_version.h"
 
 namespace {

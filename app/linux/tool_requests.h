@@ -1,5 +1,5 @@
 // What each tool mode is asked to do: its command line read against its
-// option table (cli/options.h) into one plain struct. parse_* gives 0, or
+// option table (app/linux/options.h) into one plain struct. parse_* gives 0, or
 // EXIT_USAGE after one line on stderr; nothing is opened or written before
 // the whole command line has been read.
 #pragma once

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/options.h"
-#include "cli/output_files.h"
+#include "app/linux/options.h"
+#include "app/linux/output_files.h"
 
 bool prepare_output_folder(const std::string& path) {
     struct stat info;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/output_files.h"
+#include "app/linux/output_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/interrupts.h"
+#include "app/linux/interrupts.h"
 
 #include <csignal>
 #include <cstdio>

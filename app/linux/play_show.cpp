@@ -1,10 +1,10 @@
 // The show itself on the SDL backend, with the play options. Each option is
-// one row of PLAY_OPTIONS, read as every mode reads its table (cli/options.h).
+// one row of PLAY_OPTIONS, read as every mode reads its table (app/linux/options.h).
 #include <cstdio>
 
-#include "cli/options.h"
-#include "cli/play_loop.h"
-#include "cli/tools.h"
+#include "app/linux/options.h"
+#include "app/linux/play_loop.h"
+#include "app/linux/tools.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
 

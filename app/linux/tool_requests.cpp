@@ -1,8 +1,8 @@
 // The option tables of the tool modes. Each row's setter checks its value's
 // range here, so that a mode's body starts from a request that is whole.
-#include "cli/tool_requests.h"
+#include "app/linux/tool_requests.h"
 
-#include "cli/options.h"
+#include "app/linux/options.h"
 #include "raytracer/raytracer.h"
 
 namespace {

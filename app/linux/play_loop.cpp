@@ -4,11 +4,11 @@
 // computed while the window is out of sight, a window that fits the screen,
 // and the counts of --stats. --start, --loop and the keys are the driver's.
 // SIGINT and SIGTERM end it between two loading steps or two frames.
-#include "cli/play_loop.h"
+#include "app/linux/play_loop.h"
 
 #include <cstdio>
 
-#include "cli/play_stats.h"
+#include "app/linux/play_stats.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
 #include "music/music.h"

@@ -2,8 +2,8 @@
 // for the show (the page calls web_play) or runs one of the offline modes.
 #include <emscripten.h>
 
-#include "cli/web/page.h"
-#include "cli/web/page_query.h"
+#include "app/web/page.h"
+#include "app/web/page_query.h"
 #include "platform/web/web.h"
 #include "platform/web/web_js.h"
 

@@ -1,4 +1,4 @@
-#include "cli/progress.h"
+#include "app/linux/progress.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "cli/pending_output.h"
+#include "app/linux/pending_output.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/options.h"
-#include "cli/output_files.h"
+#include "app/linux/options.h"
+#include "app/linux/output_files.h"
 
 namespace {
 
