@@ -15,9 +15,11 @@ void catch_interrupts() {
     struct sigaction action = {};
     action.sa_handler = record;
     sigemptyset(&action.sa_mask);
-    // Restarted calls: a write into ffmpeg's pipe or a file resumes, and the
-    // loop that made it sees the flag at its next step.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that waits (the open of a FIFO nobody reads, a
+    // write into a full pipe) ends with EINTR at the signal, so that the wait
+    // ends at once; whoever sees a failure asks interrupt_signal() first.
+    // Writes to regular files are not cut short by a signal.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
