@@ -1,17 +1,27 @@
 #include "app/linux/interrupts.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
+pthread_t main_thread;
 
-void record(int signal) { caught = signal; }
+// The kernel hands a process's signal to any thread that takes it, a
+// renderer's worker among them; the main thread's wait (a FIFO's open, a full
+// pipe) ends only when the signal reaches it, so it is passed on.
+void record(int signal) {
+    caught = signal;
+    if (!pthread_equal(pthread_self(), main_thread)) pthread_kill(main_thread, signal);
+}
 
 }  // namespace
 
 void catch_interrupts() {
+    main_thread = pthread_self();
     struct sigaction action = {};
     action.sa_handler = record;
     sigemptyset(&action.sa_mask);

@@ -2,7 +2,7 @@
 # The offline capture against the single-frame tool, and a whole show captured;
 # the 4:3 picture kept inside a wider size; sizes a video cannot take; a
 # capture over an earlier one.
-# Usage: capture.sh TESSARYL short|whole|video|letterbox|sizes|again
+# Usage: capture.sh TESSARYL short|whole|video|formats|letterbox|sizes|again
 set -u
 exe=$1
 what=$2
@@ -56,6 +56,24 @@ video)
         echo "stream $stream: $d s"
         awk -v d="$d" 'BEGIN { exit !(d >= 2.999 && d < 3.05) }' || exit 1
     done
+    ;;
+formats)
+    # A name's extension in any case picks the container; anything else is a
+    # folder of frames.
+    command -v ffprobe >/dev/null || { echo "ffmpeg not installed: skipped"; exit 77; }
+    for pair in x.MP4:mov,mp4,m4a,3gp,3g2,mj2 y.mov:mov,mp4,m4a,3gp,3g2,mj2 z.MKV:matroska,webm \
+                w.webm:matroska,webm v.Avi:avi u.ogv:ogg t.GIF:gif; do
+        name=${pair%%:*}
+        want=${pair##*:}
+        err=$("$exe" --capture "$dir/$name" --fps 2 --seconds 1 --size 64x48 2>&1 >/dev/null) ||
+            { echo "$name: $err"; exit 1; }
+        [ -f "$dir/$name" ] || { echo "$name is not a file"; exit 1; }
+        got=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$dir/$name")
+        [ "$got" = "$want" ] || { echo "$name: ffprobe says $got, not $want"; exit 1; }
+        echo "$name: $got"
+    done
+    "$exe" --capture "$dir/x.mp4.d" --fps 2 --seconds 1 --size 64x48 2>/dev/null || exit 1
+    [ -d "$dir/x.mp4.d/frames" ] || { echo "x.mp4.d is not a folder of frames"; exit 1; }
     ;;
 letterbox)
     # 1280x720: the 960x720 picture in the middle, 160 black columns each side.
