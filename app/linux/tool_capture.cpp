@@ -2,15 +2,8 @@
 // run at N frames per second is the frame for show time floor(i * 1000 / N);
 // every frame is computed (the trails of one frame are the remains of the
 // ones before it), and what is written is what the viewer would see.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <dirent.h>
-
-#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <csignal>
@@ -28,12 +21,11 @@
 #include "app/linux/progress.h"
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
+#include "app/linux/video_encoder.h"
 #include "common/letterbox.h"
 #include "common/types.h"
 #include "driver/demo.h"
 #include "platform/offline/offline.h"
-
-extern char** environ;
 
 namespace {
 
@@ -49,41 +41,24 @@ bool run_frame(Demo& demo, uint32_t t) {
     return demo_frame(demo);
 }
 
-// ---- Output: PNG directory or an ffmpeg pipe ---------------------------------
+// ---- Output: PNG directory or ffmpeg ------------------------------------------
 
 // Video sizes the encoders take: yuv420p halves both axes, and beyond 8192 a
 // side the usual codecs' levels end.
 constexpr int32_t MAX_VIDEO_SIDE = 8192;
 
-// The work folder of a video capture, removed with everything in it when it
-// goes out of scope.
-struct WorkFolder {
-    std::string path;   // empty until made
-    WorkFolder() = default;
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    ~WorkFolder() {
-        if (!path.empty()) remove_tree(path);
-    }
-};
-
+// What a capture writes into, each part removed when the capture returns
+// without its commit; ffmpeg (declared after the output) is stopped before
+// the output it writes goes.
 struct Capture {
     int32_t width = 640, height = 480;   // the image written
     LetterboxRect picture = {0, 0, 640, 480};   // where the 4:3 show goes in it
     PendingOutput output;      // the video file, or the folder of frames and show.wav
-    WorkFolder work;           // video only: show.wav and ffmpeg's messages, in TMPDIR
-    FILE* video = nullptr;     // ffmpeg's standard input
-    pid_t encoder = -1;
+    VideoEncoder video;        // video only
     uint64_t written = 0;
     int error = 0;             // errno of the first write that failed
     std::string failed;        // the user's name of what could not be written
     std::vector<uint32_t> pixels;   // width x height, the bars black
-
-    Capture() = default;
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    // An encoder still running is stopped before its files go.
-    ~Capture();
 };
 
 void capture_frame(const uint8_t* memory, int32_t pitch, int32_t, int32_t, void* user) {
@@ -91,8 +66,8 @@ void capture_frame(const uint8_t* memory, int32_t pitch, int32_t, int32_t, void*
     if (c.error || interrupt_signal()) return;
     place_picture(c.pixels.data(), c.width, c.picture, memory, pitch);
     // The image is 32-bit 0x00RRGGBB: bytes B, G, R, 0 in memory ("bgr0").
-    if (c.video) {
-        if (std::fwrite(c.pixels.data(), 4, c.pixels.size(), c.video) != c.pixels.size())
+    if (c.video.input) {
+        if (std::fwrite(c.pixels.data(), 4, c.pixels.size(), c.video.input) != c.pixels.size())
             c.error = errno, c.failed = c.output.target;
     } else {
         char name[32];
@@ -102,175 +77,6 @@ void capture_frame(const uint8_t* memory, int32_t pitch, int32_t, int32_t, void*
             c.error = errno, c.failed = pending_name(c.output, path);
     }
     ++c.written;
-}
-
-bool find_on_path(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// The containers a capture writes as a video, by the name's extension in any
-// case: ffmpeg's muxer and the usual codecs for it. Any other name is a folder
-// of PNG frames. GIF has no sound and takes its palette from the RGB frames.
-struct VideoFormat {
-    const char* extension;
-    const char* muxer;
-    const char* const* codecs;   // ffmpeg's arguments, null-terminated
-    bool yuv420;                 // the frames as yuv420p: even sizes only
-};
-const char* const H264_AAC[] = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                "-c:a", "aac", "-b:a", "192k", nullptr};
-const char* const H264_MP3[] = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                "-c:a", "libmp3lame", "-b:a", "192k", nullptr};
-const char* const VP9_OPUS[] = {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32", "-row-mt", "1",
-                                "-c:a", "libopus", "-b:a", "160k", nullptr};
-const char* const THEORA_VORBIS[] = {"-c:v", "libtheora", "-q:v", "8", "-c:a", "libvorbis",
-                                     "-q:a", "6", nullptr};
-const char* const GIF_ONLY[] = {"-c:v", "gif", "-an", nullptr};
-const VideoFormat VIDEO_FORMATS[] = {
-    {".mp4", "mp4", H264_AAC, true},     {".mov", "mov", H264_AAC, true},
-    {".mkv", "matroska", H264_AAC, true}, {".webm", "webm", VP9_OPUS, true},
-    {".avi", "avi", H264_MP3, true},     {".ogv", "ogg", THEORA_VORBIS, true},
-    {".gif", "gif", GIF_ONLY, false},
-};
-
-const VideoFormat* video_format(const std::string& out) {
-    std::string lower = out;
-    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    for (const VideoFormat& f : VIDEO_FORMATS)
-        if (ends_with(lower, f.extension)) return &f;
-    return nullptr;
-}
-
-// Starts ffmpeg without a shell: raw frames on its standard input, the music
-// from the WAV beside, encoded by the container's usual codecs into the
-// temporary name (so the container is named, not guessed from it). It runs
-// in a process group of its own: a Ctrl-C in the terminal reaches only us,
-// and we decide whether its file is kept. Its messages go to a file in the
-// work folder, to be quoted in our one line when it fails.
-bool start_encoder(Capture& c, const std::string& wav, uint32_t fps, const VideoFormat& format) {
-    std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-    std::string rate = std::to_string(fps);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-                                     "-y", "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", size,
-                                     "-r", rate, "-i", "-", "-i", wav};
-    for (const char* const* a = format.codecs; *a; ++a) args.push_back(*a);
-    if (format.yuv420) args.insert(args.end(), {"-pix_fmt", "yuv420p"});
-    args.insert(args.end(), {"-f", format.muxer, c.output.temporary});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return false;
-    const std::string log = c.work.path + "/ffmpeg.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    int rc = posix_spawnp(&c.encoder, "ffmpeg", &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[0]);
-    if (rc != 0) {
-        close(pipe_fds[1]);
-        c.encoder = -1;
-        return false;
-    }
-    c.video = fdopen(pipe_fds[1], "wb");
-    return c.video != nullptr;
-}
-
-// Ends ffmpeg and waits for it: told to finish (end of input) after a
-// complete run, killed otherwise, or when a signal comes while it finishes
-// (its output may be a FIFO nobody reads: then it would wait for ever, and
-// its file is discarded anyway). Empty when its file is whole, else why not.
-// At "-loglevel error" any message is a failure: ffmpeg 5.1 exits 0 after
-// "Error writing trailer ...: No space left on device", so the exit status
-// alone would keep a cut file.
-std::string finish_encoder(Capture& c, bool complete) {
-    if (c.encoder < 0) return "";
-    bool killed = !complete;
-    if (killed) kill(c.encoder, SIGKILL);
-    const bool closed = !c.video || std::fclose(c.video) == 0;
-    c.video = nullptr;
-    int status = 0;
-    while (waitpid(c.encoder, &status, 0) < 0 && errno == EINTR)
-        if (!killed && interrupt_signal()) killed = kill(c.encoder, SIGKILL) == 0;
-    c.encoder = -1;
-    std::string reason;
-    if (FILE* log = std::fopen((c.work.path + "/ffmpeg.log").c_str(), "r")) {
-        char line[512];
-        while (reason.empty() && std::fgets(line, sizeof line, log))
-            reason.assign(line, std::strcspn(line, "\r\n"));
-        std::fclose(log);
-    }
-    // Its messages name the temporary file: the user knows the target.
-    const std::string& temporary = c.output.temporary;
-    for (size_t at; !temporary.empty() && (at = reason.find(temporary)) != std::string::npos;)
-        reason.replace(at, temporary.size(), c.output.target);
-    if (!reason.empty() || (closed && WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        return reason;
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                               : std::string("its input was cut");
-}
-
-Capture::~Capture() { finish_encoder(*this, false); }
-
-// Work folders are "tessaryl-capture-PID-XXXXXX": one whose process is gone
-// (killed with SIGKILL) is removed by the next video capture.
-constexpr const char* WORK_PREFIX = "tessaryl-capture-";
-
-void remove_stale_work_folders(const std::string& tmp) {
-    DIR* d = opendir(tmp.c_str());
-    if (!d) return;
-    std::vector<std::string> stale;
-    const size_t prefix = std::strlen(WORK_PREFIX);
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix, WORK_PREFIX) != 0) continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix, &end, 10);
-        struct stat info;
-        const std::string path = tmp + "/" + name;
-        if (end && *end == '-' && std::strlen(end) == 7 && process_gone(pid) &&
-            lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
-            stale.push_back(path);
-    }
-    closedir(d);
-    for (const std::string& path : stale) remove_tree(path);
-}
-
-// The work folder of a video capture, in TMPDIR (or /tmp).
-bool make_work_folder(WorkFolder& work) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = tmp && *tmp ? tmp : "/tmp";
-    remove_stale_work_folders(folder);
-    std::string path = folder + "/" + WORK_PREFIX + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(path.data()))
-        return tool_error("cannot make a temporary directory %s: %s", path.c_str(),
-                          std::strerror(errno)), false;
-    work.path = path;
-    return true;
 }
 
 // How many frames a capture has: S seconds at N frames per second are S * N
@@ -330,16 +136,17 @@ int tool_capture(int argc, char** argv) {
     const std::string out = request.out;
     const uint32_t fps = request.fps, seconds = request.seconds;
     const char* song = request.song;
-    const VideoFormat* video = video_format(out);
+    const VideoFormat* format = video_format(out);
+    const bool video = format != nullptr;
     if (song && !song_usable(song)) return EXIT_RUNTIME;   // before anything is made
 
     const int32_t width = request.width, height = request.height;
-    if (video && video->yuv420 && (width % 2 || height % 2))
+    if (video && format->yuv420 && (width % 2 || height % 2))
         return tool_fail("--size %dx%d: a video needs an even width and height", width, height);
     if (video && (width > MAX_VIDEO_SIDE || height > MAX_VIDEO_SIDE))
         return tool_fail("--size %dx%d: a video is at most %d pixels a side", width, height,
                          MAX_VIDEO_SIDE);
-    if (video && !find_on_path("ffmpeg"))
+    if (video && !ffmpeg_installed())
         return tool_error("ffmpeg is needed for %s: install it (apt-get install ffmpeg) or "
                           "capture into a directory instead",
                          out.c_str());
@@ -354,8 +161,8 @@ int tool_capture(int argc, char** argv) {
     catch_interrupts();
     std::string wav;
     if (video) {
-        if (!pending_file(c.output, out) || !make_work_folder(c.work)) return EXIT_RUNTIME;
-        wav = c.work.path + "/show.wav";
+        if (!pending_file(c.output, out) || !make_work_folder(c.video)) return EXIT_RUNTIME;
+        wav = c.video.work + "/show.wav";
     } else {
         if (!pending_folder(c.output, out, CAPTURE_HOLDS)) return EXIT_RUNTIME;
         if (mkdir((c.output.temporary + "/frames").c_str(), 0777) != 0)
@@ -367,7 +174,7 @@ int tool_capture(int argc, char** argv) {
     // any frame is made.
     const int music = write_song_wav(wav, seconds, song, pending_name(c.output, wav));
     if (music != 0) return music == INTERRUPTED ? report_interrupted(out) : music;
-    if (video && !start_encoder(c, wav, fps, *video))
+    if (video && !start_encoder(c.video, *format, c.output, width, height, fps, wav))
         return tool_error("cannot start ffmpeg: %s", std::strerror(errno));
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -386,7 +193,8 @@ int tool_capture(int argc, char** argv) {
     demo_shutdown(demo);
     progress.end();
 
-    const std::string encoder_failure = finish_encoder(c, !c.error && !interrupt_signal());
+    const std::string encoder_failure =
+        finish_encoder(c.video, c.output, !c.error && !interrupt_signal());
     if (interrupt_signal()) return report_interrupted(out);
     if (!encoder_failure.empty())
         return tool_error("ffmpeg failed for %s: %s", out.c_str(), encoder_failure.c_str());
