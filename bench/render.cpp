@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "driver/demo.h"
+#include "driver/offline_startup.h"
 #include "platform/backend.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
@@ -24,10 +24,9 @@ void render_track(benchmark::State& state, int slot) {
     offline_set_quiet(true);
     platform_select(offline_backend());
     Demo demo = {};
-    demo.settings.width = FRAME_WIDTH;
-    demo.settings.height = FRAME_HEIGHT;
-    demo.settings.windowed = true;
-    if (!demo_startup(demo)) {
+    OfflineStartup how;
+    how.with_music = true;
+    if (!demo_startup_offline(demo, how)) {
         state.SkipWithError("start-up failed");
         return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/controls.h"
+#include "driver/offline_startup.h"
 #include "platform/offline/offline.h"
 
 namespace {
@@ -23,11 +24,12 @@ void seeks(benchmark::State& state) {
     offline_set_quiet(true);
     platform_select(offline_backend());
     Demo demo = {};
-    demo.settings.width = 640;
-    demo.settings.height = 480;
-    demo.settings.windowed = true;
-    demo.viewer.keys = true;
-    if (!demo_startup(demo)) {
+    OfflineStartup how;
+    how.width = 640;
+    how.height = 480;
+    how.with_music = true;
+    how.viewer.keys = true;
+    if (!demo_startup_offline(demo, how)) {
         state.SkipWithError("start-up failed");
         return;
     }

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "driver/demo.h"
+#include "driver/offline_startup.h"
 #include "platform/offline/offline.h"
 
 namespace {
@@ -25,9 +25,10 @@ void whole_show(benchmark::State& state) {
     offline_set_quiet(true);
     platform_select(offline_backend());
     Demo demo = {};
-    demo.settings.windowed = true;
-    demo.without_music = true;
-    if (!demo_startup(demo)) {
+    OfflineStartup how;
+    how.width = 640;
+    how.height = 480;
+    if (!demo_startup_offline(demo, how)) {
         state.SkipWithError("start-up failed");
         return;
     }

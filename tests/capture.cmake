@@ -1,8 +1,8 @@
 # The offline capture: same pixels as --frame, the whole show, a video file,
 # the 4:3 picture in a wider frame, refused sizes, a capture over an earlier
-# one; interrupts and a full disk in every file mode.
+# one, the containers known by extension; interrupts and a full disk in every file mode.
 if(TARGET tessaryl)
-  foreach(what IN ITEMS short whole video letterbox sizes again)
+  foreach(what IN ITEMS short whole video formats letterbox sizes again)
     add_test(NAME e2e_capture_${what}
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/capture.sh $<TARGET_FILE:tessaryl> ${what})
     set_tests_properties(e2e_capture_${what} PROPERTIES LABELS "e2e;capture" TIMEOUT 900)

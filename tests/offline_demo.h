@@ -2,8 +2,7 @@
 // unscaled), for tests that look at what it shows.
 #pragma once
 
-#include "common/types.h"
-#include "driver/demo.h"
+#include "driver/offline_startup.h"
 #include "platform/offline/offline.h"
 
 inline bool start_offline_demo(Demo& demo, bool with_music = true,
@@ -11,11 +10,8 @@ inline bool start_offline_demo(Demo& demo, bool with_music = true,
     offline_reset();
     offline_set_quiet(true);
     platform_select(offline_backend());
-    demo = Demo{};
-    demo.settings.width = FRAME_WIDTH;
-    demo.settings.height = FRAME_HEIGHT;
-    demo.settings.windowed = true;
-    demo.without_music = !with_music;
-    demo.viewer = viewer;
-    return demo_startup(demo);
+    OfflineStartup how;
+    how.with_music = with_music;
+    how.viewer = viewer;
+    return demo_startup_offline(demo, how);
 }

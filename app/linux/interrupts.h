@@ -1,7 +1,9 @@
 // SIGINT and SIGTERM in the tool modes that write files. The handlers only
 // record the signal; the modes' loops poll interrupt_signal() and stop cleanly
 // (temporary output removed, one line said), so that nothing half-written is
-// left behind. Main thread only, except the handler itself.
+// left behind. A call that waits (a FIFO's open, a full pipe) fails with EINTR
+// at the signal: a failure is an interrupt when interrupt_signal() says so.
+// Main thread only, except the handler itself.
 #pragma once
 
 #include <string>

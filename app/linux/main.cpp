@@ -1,5 +1,8 @@
 // The Linux program: the show on SDL, or one of the tool modes on the offline
 // backend, chosen by the first argument.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +29,16 @@ const char* const USAGE =
     "  --start MS        begin the show at show time MS (as if it had played up to there)\n"
     "  --loop            play the show again from its start each time it ends\n"
     "  --stats           print the frame counts and times when the show ends\n"
-    "  --capture OUT     render the whole show offline: OUT.mp4/.mkv/.webm is a video\n"
-    "                    (needs ffmpeg), any other OUT a directory of PNG frames and show.wav\n"
+    "  --capture OUT     render the whole show offline: an OUT ending in .mp4, .mov,\n"
+    "                    .mkv, .webm, .avi, .ogv or .gif (in any case; .gif without\n"
+    "                    sound) is a video (needs ffmpeg), any other OUT a directory\n"
+    "                    of PNG frames and show.wav\n"
     "  --fps N           frames per second of --capture and --frame (default 60)\n"
     "  --size WxH        image size of --capture (default 640x480) and --frame (default\n"
     "                    the 320x240 frame); the 4:3 picture gets black bars\n"
-    "  --seconds S       render only the first S seconds\n"
+    "  --seconds S       render only the first S whole seconds: S * N frames at N fps\n"
+    "                    and S seconds of music (without it the whole show, which\n"
+    "                    ends with its frame at 175000 ms: 175 * N + 1 frames)\n"
     "  --frame MS        write the show's frame at show time MS (0 to 175000)\n"
     "  --scene SLOT      render scene SLOT (0-8) at scene time --time MS\n"
     "  --frames N        with --scene: render N times, --step MS apart, into one frame\n"
@@ -41,10 +48,14 @@ const char* const USAGE =
     "  --help            this text\n"
     "  --version         print the program's version\n"
     "\n"
-    "Options follow the mode's own argument in any order, each at most once.\n"
-    "A missing output directory is made (its parent must exist); one that is there\n"
-    "must be empty or hold an earlier output, which is replaced. Output is written\n"
-    "under a temporary name and is complete or absent after a failure or Ctrl-C.\n"
+    "Options follow the mode's own argument in any order, each at most once, as\n"
+    "--option VALUE or --option=VALUE; one mode at a time.\n"
+    "A missing output directory is made (its parent must exist). One that is there\n"
+    "must be empty or an earlier output of tessaryl (marked by the file\n"
+    ".tessaryl-output in it), which is replaced as a whole; any other directory is\n"
+    "refused, naming the first file tessaryl did not write, and never changed.\n"
+    "Output is written under a temporary name and is complete or absent after a\n"
+    "failure or Ctrl-C.\n"
     "Exit code 0 when done, 1 when something failed while running (cannot\n"
     "write, ffmpeg failed, the song cannot be used, start-up failed), 2 for a\n"
     "mistake in the command line, 130 after Ctrl-C, 143 after SIGTERM; every\n"
@@ -57,6 +68,7 @@ const char* const USAGE =
     "  Page Down         the start of the next segment\n"
     "  Home              the show from its start\n"
     "  Tab               show or hide the show time, segment number and frames per second\n"
+    "  Alt+Enter, F11    switch between full screen and a window\n"
     "  Escape            end the show\n";
 
 struct Tool {
@@ -69,25 +81,37 @@ const Tool TOOLS[] = {
     {"--song-wav", tool_song_wav},
 };
 
+const Tool* tool_named(const char* arg) {
+    for (const Tool& t : TOOLS)
+        if (names_flag(arg, t.flag)) return &t;
+    return nullptr;
+}
+
 int run(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("tessaryl " TESSARYL_VERSION);
-        return 0;
-    }
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(USAGE, stdout);
             return 0;
         }
-    if (argc > 1)
-        for (const Tool& t : TOOLS)
-            if (std::strcmp(argv[1], t.flag) == 0) return t.run(argc, argv);
-    // A mode's flag later on is a mode asked for in the wrong place, not an
-    // unknown option of the show.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            if (argc > 2) return tool_fail("--version takes no other argument (try --help)");
+            std::puts("tessaryl " TESSARYL_VERSION);
+            return 0;
+        }
+    const Tool* mode = argc > 1 ? tool_named(argv[1]) : nullptr;
+    // A second mode's flag is a second mode, not an unknown option of the
+    // first; a mode's flag after the show's options is a mode in the wrong
+    // place.
     for (int i = 2; i < argc; ++i)
-        for (const Tool& t : TOOLS)
-            if (std::strcmp(argv[i], t.flag) == 0)
-                return tool_fail("%s must be the first argument (try --help)", t.flag);
+        if (const Tool* other = tool_named(argv[i])) {
+            if (other == mode) continue;   // given twice: its table says so
+            if (mode)
+                return tool_fail("%s and %s: one mode at a time (try --help)", mode->flag,
+                                 other->flag);
+            return tool_fail("%s must be the first argument (try --help)", other->flag);
+        }
+    if (mode) return mode->run(argc, argv);
     return play_show(argc, argv);
 }
 
@@ -105,6 +129,22 @@ int stdout_written(int code) {
     return code != 0 ? code : EXIT_RUNTIME;
 }
 
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null before
+// anything else opens a file: otherwise the first file or connection opened
+// (an output, the X display) gets the number, and our messages go into it
+// (into the X connection, a hang).
+void keep_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            // The lowest free number: fd itself, as those below it are open.
+            if (opened > 2) close(opened);
+        }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return stdout_written(run(argc, argv)); }
+int main(int argc, char** argv) {
+    keep_standard_descriptors();
+    return stdout_written(run(argc, argv));
+}

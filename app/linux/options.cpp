@@ -54,14 +54,23 @@ bool parse_mode(const char* text, int32_t* width, int32_t* height) {
     return true;
 }
 
+bool names_flag(const char* arg, const char* flag) {
+    const size_t n = std::strlen(flag);
+    return std::strncmp(arg, flag, n) == 0 && (arg[n] == '\0' || arg[n] == '=');
+}
+
 int take_option(int argc, char** argv, int* at, const OptionRow* rows, size_t count, bool* seen,
                 size_t* row, const char** value) {
     const char* arg = argv[*at];
     size_t found = count;
     for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(arg, rows[i].flag) == 0) found = i;
+        if (names_flag(arg, rows[i].flag)) found = i;
     if (found == count) {
-        if (arg[0] == '-') return tool_fail("unknown option '%s' (try --help)", arg);
+        if (arg[0] == '-') {
+            // "--bogus=3" is named without its value.
+            const size_t name = std::strcspn(arg, "=");
+            return tool_fail("unknown option '%.*s' (try --help)", int(name), arg);
+        }
         return tool_fail("unexpected argument '%s' (try --help)", arg);
     }
     const OptionRow& option = rows[found];
@@ -69,17 +78,32 @@ int take_option(int argc, char** argv, int* at, const OptionRow* rows, size_t co
     seen[found] = true;
     *row = found;
     *value = nullptr;
-    if (!option.value) return 0;
-    // A value that is one of the table's flags is a value left out before it
-    // ("--seconds --song x.xm"), not a value.
-    bool missing = *at + 1 >= argc;
-    for (size_t i = 0; i < count && !missing; ++i)
-        missing = std::strcmp(argv[*at + 1], rows[i].flag) == 0;
-    if (missing) return tool_fail("%s needs a value (%s)", option.flag, option.value);
-    *value = argv[++*at];
-    if (option.use == OPTION_OUTPUT && (*value)[0] == '-')
+    // "--flag=VALUE", as GNU tools take it: the value is what follows '='.
+    const char* attached = arg[std::strlen(option.flag)] == '=' ? arg + std::strlen(option.flag) + 1
+                                                                 : nullptr;
+    if (!option.value) {
+        if (attached) return tool_fail("%s takes no value", option.flag);
+        return 0;
+    }
+    if (attached) {
+        if (!*attached) return tool_fail("%s needs a value (%s)", option.flag, option.value);
+        *value = attached;
+    } else {
+        // A value that is one of the table's flags is a value left out before
+        // it ("--seconds --song x.xm"), not a value.
+        bool missing = *at + 1 >= argc;
+        for (size_t i = 0; i < count && !missing; ++i)
+            missing = names_flag(argv[*at + 1], rows[i].flag);
+        if (missing) return tool_fail("%s needs a value (%s)", option.flag, option.value);
+        *value = argv[++*at];
+    }
+    if (option.use == OPTION_VALUE) return 0;
+    if (!**value) return tool_fail("%s: the output name is empty", option.flag);
+    if ((*value)[0] == '-')
         return tool_fail("%s: the output name '%s' starts with '-' (write ./%s for a file of "
                          "that name)", option.flag, *value, *value);
+    if (option.use == OPTION_OUTPUT_FILE && (*value)[std::strlen(*value) - 1] == '/')
+        return tool_fail("%s: '%s' names a directory; give a file name", option.flag, *value);
     return 0;
 }
 

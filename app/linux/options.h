@@ -14,6 +14,8 @@ constexpr int EXIT_USAGE = 2;
 int tool_fail(const char* format, ...);
 // A runtime failure: the line on stderr; returns EXIT_RUNTIME.
 int tool_error(const char* format, ...);
+// Whether `arg` is `flag`, alone or as "--flag=VALUE".
+bool names_flag(const char* arg, const char* flag);
 // A decimal number from 0 to 2^32 - 1, digits only.
 bool parse_uint(const char* text, uint32_t* out);
 bool parse_mode(const char* text, int32_t* width, int32_t* height);   // "WxH", 1 to 16384 each
@@ -22,13 +24,18 @@ bool parse_mode(const char* text, int32_t* width, int32_t* height);   // "WxH", 
 // Each mode reads its command line against one table: a row per option, with
 // its flag, what its value is (null for a switch) and what it sets. The mode's
 // own flag is the table's first row and argv[1]; the other options follow in
-// any order. Refused, with exit code 2 and one line: an unknown option or a
-// stray argument, an option given twice, an option without its value (named:
-// "--seconds needs a value (...)"; a value that is one of the table's flags is
-// missing, not taken), and an output name starting with '-' (a mistyped option
-// would become a file).
+// any order, each as "--flag VALUE" or "--flag=VALUE". Refused, with exit code
+// 2 and one line: an unknown option or a stray argument, an option given
+// twice, an option without its value (named: "--seconds needs a value (...)";
+// a value that is one of the table's flags is missing, not taken), a value
+// given to a switch, an output name that is empty or starts with '-' (a
+// mistyped option would become a file), and a file's name ending in '/'.
 
-enum OptionUse { OPTION_VALUE, OPTION_OUTPUT };
+enum OptionUse {
+    OPTION_VALUE,
+    OPTION_OUTPUT,        // names a file or a folder to write
+    OPTION_OUTPUT_FILE,   // names a file to write
+};
 
 template <typename Request>
 struct Option {
@@ -36,7 +43,7 @@ struct Option {
     const char* value;   // what the value is, for the missing-value line; null: a switch
     // Applies the value (null for a switch): 0, or the exit code after one line.
     int (*apply)(Request& request, const char* value);
-    OptionUse use = OPTION_VALUE;   // OPTION_OUTPUT: names a file or folder to write
+    OptionUse use = OPTION_VALUE;
 };
 
 // The checks of one argument against a table's flags, shared by every table:

@@ -31,10 +31,11 @@ const Option<CaptureRequest> CAPTURE_OPTIONS[] = {
     {"--capture", "a video file or a directory", set_out<CaptureRequest>, OPTION_OUTPUT},
     {"--fps", "frames per second", set_fps<CaptureRequest>},
     {"--size", "a size such as 640x480", set_size<CaptureRequest>},
-    {"--seconds", "a number of seconds",
+    {"--seconds", "a number of whole seconds",
      [](CaptureRequest& r, const char* v) {
-         return option_number("--seconds", "a number of seconds", v, 1, DEMO_END_MS / 1000,
-                              &r.seconds);
+         r.whole_show = false;
+         return option_number("--seconds", "a number of whole seconds", v, 1,
+                              DEMO_END_MS / 1000, &r.seconds);
      }},
     {"--song", "a module file", set_song<CaptureRequest>},
 };
@@ -44,7 +45,7 @@ const Option<FrameRequest> FRAME_OPTIONS[] = {
      [](FrameRequest& r, const char* v) {
          return option_number("--frame", "a show time", v, 0, DEMO_END_MS, &r.ms);
      }},
-    {"--out", "a PNG file", set_out<FrameRequest>, OPTION_OUTPUT},
+    {"--out", "a PNG file", set_out<FrameRequest>, OPTION_OUTPUT_FILE},
     {"--fps", "frames per second", set_fps<FrameRequest>},
     {"--size", "a size such as 640x480", set_size<FrameRequest>},
 };
@@ -63,7 +64,7 @@ const Option<SceneRequest> SCENE_OPTIONS[] = {
          r.time_given = true;
          return set_scene_number("--time", v, 0, &r.time);
      }},
-    {"--out", "a PNG file", set_out<SceneRequest>, OPTION_OUTPUT},
+    {"--out", "a PNG file", set_out<SceneRequest>, OPTION_OUTPUT_FILE},
     {"--frames", "a number of renders",
      [](SceneRequest& r, const char* v) { return set_scene_number("--frames", v, 1, &r.frames); }},
     {"--step", "milliseconds between renders",
@@ -88,10 +89,10 @@ const Option<SongInfoRequest> SONG_INFO_OPTIONS[] = {
 };
 
 const Option<SongWavRequest> SONG_WAV_OPTIONS[] = {
-    {"--song-wav", "a WAV file", set_out<SongWavRequest>, OPTION_OUTPUT},
-    {"--seconds", "a number of seconds",
+    {"--song-wav", "a WAV file", set_out<SongWavRequest>, OPTION_OUTPUT_FILE},
+    {"--seconds", "a number of whole seconds",
      [](SongWavRequest& r, const char* v) {
-         return option_number("--seconds", "a number of seconds", v, 0, MAX_SONG_SECONDS,
+         return option_number("--seconds", "a number of whole seconds", v, 0, MAX_SONG_SECONDS,
                               &r.seconds);
      }},
     {"--song", "a module file", set_song<SongWavRequest>},

@@ -13,10 +13,11 @@ constexpr uint32_t MAX_FPS = 1000;
 
 // --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE]
 struct CaptureRequest {
-    const char* out = nullptr;   // a video file (.mp4, .mkv, .webm) or a folder
+    const char* out = nullptr;   // a video file (.mp4, .mkv, .webm, ...) or a folder
     uint32_t fps = DEFAULT_FPS;
     int32_t width = 640, height = 480;
-    uint32_t seconds = DEMO_END_MS / 1000;   // 1 to 175
+    uint32_t seconds = DEMO_END_MS / 1000;   // 1 to 175, whole seconds
+    bool whole_show = true;                  // no --seconds: up to DEMO_END_MS inclusive
     const char* song = nullptr;              // null: the show's own music
 };
 int parse_capture(int argc, char** argv, CaptureRequest& request);

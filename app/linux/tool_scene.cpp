@@ -31,7 +31,7 @@ int tool_scene(int argc, char** argv) {
     if (!pending_file(output, out)) return EXIT_RUNTIME;
 
     Demo demo = {};
-    if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");
+    if (!tool_startup(demo)) return tool_error("the show's start-up failed");
     std::vector<uint32_t> frame(FRAME_PIXELS, 0);
     TracerContext tracer;
     reset_tracer_context(tracer);
@@ -47,8 +47,7 @@ int tool_scene(int argc, char** argv) {
                     (write_png(output.temporary, frame.data(), FRAME_WIDTH, FRAME_HEIGHT) &&
                      pending_commit(output));
     const int error = errno;
-    pending_discard(output);
-    if (!ok) return tool_error("cannot write %s: %s", out, std::strerror(error));
     if (interrupt_signal()) return report_interrupted(out);
+    if (!ok) return tool_error("cannot write %s: %s", out, std::strerror(error));
     return 0;
 }

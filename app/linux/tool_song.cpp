@@ -161,13 +161,10 @@ int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
     release_array(mix, size_t(BLOCK_FRAMES) * 2);
     release_array(music, 1);
     release_module(m);
-    // The header claims `frames`: a file that holds fewer is never left.
-    if (interrupt_signal() && error == 0) {
-        pending_discard(pending);
-        return INTERRUPTED;
-    }
+    // The header claims `frames`: a file that holds fewer is never left. A
+    // failure after a signal is the signal's (a FIFO's open cut short).
+    if (interrupt_signal()) return INTERRUPTED;
     if (error == 0 && !pending_commit(pending)) error = errno;
-    pending_discard(pending);
     if (error) return tool_error("cannot write %s: %s", shown.c_str(), std::strerror(error));
     return 0;
 }

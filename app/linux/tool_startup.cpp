@@ -1,14 +1,12 @@
 #include "app/linux/tools.h"
-#include "driver/demo.h"
+#include "driver/offline_startup.h"
 #include "platform/offline/offline.h"
 
-bool tool_startup(Demo& demo) {
+bool tool_startup(Demo& demo, int32_t width, int32_t height) {
     offline_reset();
     platform_select(offline_backend());
-    demo.settings = DemoSettings();
-    demo.settings.width = 320;
-    demo.settings.height = 240;
-    demo.settings.windowed = true;
-    demo.without_music = true;
-    return demo_startup(demo);
+    OfflineStartup how;
+    how.width = width;
+    how.height = height;
+    return demo_startup_offline(demo, how);
 }

@@ -20,10 +20,10 @@ int tool_textures(int argc, char** argv) {
     const char* dir = request.dir;
     catch_interrupts();
     PendingOutput output;
-    if (!pending_folder(output, dir)) return EXIT_RUNTIME;
+    if (!pending_folder(output, dir, "the generated textures, one PNG file each")) return EXIT_RUNTIME;
 
     Demo demo = Demo();
-    if (!tool_startup(demo)) return pending_discard(output), tool_error("the show's start-up failed");
+    if (!tool_startup(demo)) return tool_error("the show's start-up failed");
     const TextureLibrary& library = demo.state.textures;
     int status = 0;
     for (uint32_t i = 0; i < library.count && status == 0 && !interrupt_signal(); ++i) {
@@ -37,6 +37,5 @@ int tool_textures(int argc, char** argv) {
     if (status == 0 && interrupt_signal()) status = report_interrupted(dir);
     if (status == 0 && !pending_commit(output))
         status = tool_error("cannot write %s: %s", dir, std::strerror(errno));
-    pending_discard(output);
     return status;
 }

@@ -24,9 +24,10 @@ int tool_song_wav(int argc, char** argv);    // --song-wav OUT.wav [--seconds S]
 // song PATH: REASON" on stderr (a runtime failure for the caller).
 bool song_usable(const char* path);
 
-// Selects the offline backend and runs the show's start-up without a window at
-// 320x240 (a surface nobody sees). False if start-up could not run.
-bool tool_startup(Demo& demo);
+// Selects the offline backend and runs the show's start-up without a window
+// and without music (demo_startup_offline) at width x height, a surface nobody
+// sees. False if start-up could not run.
+bool tool_startup(Demo& demo, int32_t width = 320, int32_t height = 240);
 
 // The music as --song-wav writes it, into `out` (the show's own song unless
 // `song` names a module): 0 when written, INTERRUPTED, or an exit code after

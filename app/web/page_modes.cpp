@@ -11,6 +11,7 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
+#include "driver/offline_startup.h"
 #include "music/audio_output.h"
 #include "app/web/page.h"
 #include "app/web/sha256.h"
@@ -78,12 +79,7 @@ bool page_offline_startup(Demo& demo) {
     web_use_virtual_clock(true);
     web_set_virtual_time(0);
     web_surface_offline(true);
-    demo = Demo{};
-    demo.settings.width = FRAME_WIDTH;
-    demo.settings.height = FRAME_HEIGHT;
-    demo.settings.windowed = true;
-    demo.without_music = true;
-    if (demo_startup(demo)) return true;
+    if (demo_startup_offline(demo)) return true;
     web_js_message("The picture could not be opened.");
     return false;
 }

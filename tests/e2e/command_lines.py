@@ -16,6 +16,8 @@ import tempfile
 
 SONG = "@song"          # the module given on the command line
 FULL = "/dev/full"      # stdout into a full device
+CLOSED = "closed"       # stdout closed (">&-")
+LONG = "n" * 251 + ".png"   # a name of 255 bytes, the most a Linux file system takes
 
 
 def exact(line):
@@ -45,8 +47,21 @@ def dash(option, name):
 
 NO_STDOUT = exact("tessaryl: cannot write to standard output: No space left on device")
 
+
+def stranger(folder, name):
+    return exact(f"tessaryl: {folder} holds {name}, which tessaryl did not write: "
+                 "give a new or empty directory")
+
+
+MARK = "tessaryl output: an earlier capture\n"
+TEXTURES = [f"{i}-{n}.ctx.png" for i, n in enumerate(
+    "bluewaves4 bluewaves2 new_hojas piedras pared fire2 final bluewaves1 sky azul03 azul02 "
+    "ondas1".split())]
+
 # (command line, exit code, stderr line or None for nothing, files left, and
-#  optionally: files made first, where stdout goes)
+#  optionally: files made first, where stdout goes). A command line is split
+#  at spaces, or is a list of arguments; a file made first is empty, or
+#  (name, text).
 CASES = [
     # Unknown options, in every mode; a typo of a real one among them.
     ("--capture cap --second 1", 2, unknown("--second"), []),
@@ -59,6 +74,34 @@ CASES = [
     ("--capture cap stray", 2, exact("tessaryl: unexpected argument 'stray' (try --help)"), []),
     ("--out f.png --frame 0", 2,
      exact("tessaryl: --frame must be the first argument (try --help)"), []),
+    # One mode at a time; --version alone.
+    ("--capture cap --frame 0 --out f.png", 2,
+     exact("tessaryl: --capture and --frame: one mode at a time (try --help)"), []),
+    ("--song-wav m.wav --textures=tex", 2,
+     exact("tessaryl: --song-wav and --textures: one mode at a time (try --help)"), []),
+    ("--version extra", 2, exact("tessaryl: --version takes no other argument (try --help)"), []),
+    ("--windowed --version", 2,
+     exact("tessaryl: --version takes no other argument (try --help)"), []),
+    ("--version", 0, None, []),
+    # "--option=value", as GNU tools take it.
+    ("--frame=40 --fps=5 --out=f.png", 0, None, ["f.png"]),
+    ("--capture=cap --seconds=1 --fps=2 --size=16x12", 0,
+     exact("tessaryl: wrote 2 frames to cap"),
+     ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/frames/000000.png",
+      "cap/frames/000001.png", "cap/show.wav"]),
+    ("--frame 0 --out f.png --fps=", 2, needs("--fps", "frames per second"), []),
+    ("--frame 0 --out f.png --bogus=3", 2, unknown("--bogus"), []),
+    ("--loop=yes", 2, exact("tessaryl: --loop takes no value"), []),
+    # Output names that cannot be written are command-line mistakes.
+    (["--frame", "0", "--out", ""], 2, exact("tessaryl: --out: the output name is empty"), []),
+    (["--capture", ""], 2, exact("tessaryl: --capture: the output name is empty"), []),
+    ("--frame 0 --out f.png/", 2,
+     exact("tessaryl: --out: 'f.png/' names a directory; give a file name"), []),
+    ("--song-wav m.wav/ --seconds 1", 2,
+     exact("tessaryl: --song-wav: 'm.wav/' names a directory; give a file name"), []),
+    # Seconds are whole.
+    ("--capture cap --seconds 0.5", 2,
+     exact("tessaryl: --seconds: '0.5' is not a number of whole seconds from 1 to 175"), []),
     # An option given twice, the mode's own flag included.
     ("--capture cap --seconds 1 --seconds 2", 2, twice("--seconds"), []),
     ("--frame 0 --out a.png --out b.png", 2, twice("--out"), []),
@@ -66,8 +109,8 @@ CASES = [
     ("--song-wav m.wav --song @song --song @song", 2, twice("--song"), []),
     ("--loop --loop", 2, twice("--loop"), []),
     # A missing value, named: at the end, or where the next option stands.
-    ("--capture cap --seconds", 2, needs("--seconds", "a number of seconds"), []),
-    ("--song-wav m.wav --seconds --song @song", 2, needs("--seconds", "a number of seconds"), []),
+    ("--capture cap --seconds", 2, needs("--seconds", "a number of whole seconds"), []),
+    ("--song-wav m.wav --seconds --song @song", 2, needs("--seconds", "a number of whole seconds"), []),
     ("--song-wav --seconds 5", 2, needs("--song-wav", "a WAV file"), []),
     ("--frame 0 --out", 2, needs("--out", "a PNG file"), []),
     ("--frame", 2, needs("--frame", "a show time in milliseconds"), []),
@@ -98,9 +141,9 @@ CASES = [
     ("--frame 0 --out f.png --size 10", 2,
      exact("tessaryl: --size: '10' is not a size such as 640x480"), []),
     ("--capture cap --seconds 176", 2,
-     exact("tessaryl: --seconds: '176' is not a number of seconds from 1 to 175"), []),
+     exact("tessaryl: --seconds: '176' is not a number of whole seconds from 1 to 175"), []),
     ("--song-wav m.wav --seconds 24001", 2,
-     exact("tessaryl: --seconds: '24001' is not a number of seconds from 0 to 24000"), []),
+     exact("tessaryl: --seconds: '24001' is not a number of whole seconds from 0 to 24000"), []),
     ("--scene 9 --time 0 --out s.png", 2,
      exact("tessaryl: --scene: '9' is not a scene slot from 0 to 8"), []),
     ("--scene 0 --time 0 --frames 0 --out s.png", 2,
@@ -113,8 +156,46 @@ CASES = [
     ("--frame 175000 --fps 1 --out last.png", 0, None, ["last.png"]),
     ("--scene 2 --out s.png --time 0", 0, None, ["s.png"]),
     ("--song-wav m.wav --song @song --seconds 1", 0, None, ["m.wav"]),
+    # A second at 60 frames per second is 60 frames.
+    ("--capture cap --size 16x12 --seconds 1", 0, exact("tessaryl: wrote 60 frames to cap"),
+     ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/show.wav"] +
+     [f"cap/frames/{i:06}.png" for i in range(60)]),
     ("--capture cap --size 64x48 --fps 5 --seconds 1", 0, like(r"tessaryl: wrote .*"),
-     ["cap/", "cap/frames/", "cap/show.wav"] + [f"cap/frames/00000{i}.png" for i in range(6)]),
+     ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/show.wav"] +
+     [f"cap/frames/00000{i}.png" for i in range(5)]),
+    # A folder that is there is replaced only when it is empty or carries the
+    # mark of an earlier output holding only what the tools write; any other
+    # is refused, naming its first file by name, and left as it was.
+    ("--capture mymusic --seconds 1 --fps 2 --size 16x12", 1,
+     stranger("mymusic", "cover-art.png"),
+     ["mymusic/", "mymusic/cover-art.png", "mymusic/holiday-recording.wav"],
+     ["mymusic/holiday-recording.wav", "mymusic/cover-art.png"]),
+    ("--textures photos", 1, stranger("photos", "IMG_0001.png"),
+     ["photos/", "photos/IMG_0001.png"], ["photos/IMG_0001.png"]),
+    ("--capture cap --seconds 1 --fps 2 --size 16x12", 1, stranger("cap", "notes.txt"),
+     ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/notes.txt"],
+     [("cap/.tessaryl-output", MARK), "cap/frames/", "cap/notes.txt"]),
+    ("--capture cap --seconds 1 --fps 2 --size 16x12", 0, exact("tessaryl: wrote 2 frames to cap"),
+     ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/frames/000000.png",
+      "cap/frames/000001.png", "cap/show.wav"],
+     [("cap/.tessaryl-output", MARK), "cap/frames/", "cap/frames/000007.png", "cap/old.wav"]),
+    ("--capture empty --seconds 1 --fps 1 --size 16x12", 0, exact("tessaryl: wrote 1 frames to empty"),
+     ["empty/", "empty/.tessaryl-output", "empty/frames/", "empty/frames/000000.png",
+      "empty/show.wav"], ["empty/"]),
+    # The current folder, when empty or an earlier output; not otherwise.
+    ("--capture . --seconds 1 --fps 2 --size 16x12", 0, exact("tessaryl: wrote 2 frames to ."),
+     [".tessaryl-output", "frames/", "frames/000000.png", "frames/000001.png", "show.wav"]),
+    ("--textures .", 0, None, [".tessaryl-output"] + TEXTURES),
+    ("--textures .", 0, None, [".tessaryl-output"] + TEXTURES,
+     [(".tessaryl-output", MARK), "frames/", "frames/000000.png", "show.wav"]),
+    ("--capture . --seconds 1 --fps 2 --size 16x12", 1, stranger(".", "notes.txt"),
+     ["notes.txt"], ["notes.txt"]),
+    # Names as long as the system takes.
+    (f"--frame 0 --out {LONG}", 0, None, [LONG]),
+    (f"--song-wav {LONG[:-4]}.wav --seconds 1", 0, None, [LONG[:-4] + ".wav"]),
+    # Video by the extension in any case, folders otherwise.
+    ("--capture x.MP4 --seconds 1 --fps 2 --size 16x12", 0,
+     exact("tessaryl: wrote 2 frames to x.MP4"), ["x.MP4"]),
     # Failures while running exit 1.
     ("--song-info missing.xm", 1, like(r"tessaryl: .*missing\.xm.*"), []),
     ("--song-wav m.wav --song missing.xm --seconds 1", 1, like(r"tessaryl: .*missing\.xm.*"), []),
@@ -127,6 +208,11 @@ CASES = [
     ("--help", 1, NO_STDOUT, [], [], FULL),
     ("--song-info @song", 1, NO_STDOUT, [], [], FULL),
     ("--help", 0, None, []),
+    # With stdout closed, what would go there goes nowhere, and the files the
+    # run opens are not taken for stdout.
+    ("--help", 0, None, [], [], CLOSED),
+    ("--song-info @song", 0, None, [], [], CLOSED),
+    ("--frame 0 --out f.png", 0, None, ["f.png"], [], CLOSED),
 ]
 
 
@@ -188,13 +274,25 @@ def run_case(exe, song, case):
     line, code, err, left = case[:4]
     made = case[4] if len(case) > 4 else []
     stdout = case[5] if len(case) > 5 else None
-    args = [song if a == SONG else a for a in line.split()]
+    words = line.split() if isinstance(line, str) else line
+    args = [song if a == SONG else a for a in words]
     with tempfile.TemporaryDirectory() as tmp:
-        for name in made:
-            open(os.path.join(tmp, name), "w").close()
-        with open(stdout or os.devnull, "w") as out:
-            run = subprocess.run([exe] + args, cwd=tmp, stdin=subprocess.DEVNULL, stdout=out,
-                                 stderr=subprocess.PIPE, text=True, timeout=120)
+        for entry in made:
+            name, text = entry if isinstance(entry, tuple) else (entry, "")
+            path = os.path.join(tmp, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if not name.endswith("/"):
+                with open(path, "w") as f:
+                    f.write(text)
+        closed = stdout == CLOSED
+        with open(os.devnull if closed or not stdout else stdout, "w") as out:
+            try:
+                run = subprocess.run([exe] + args, cwd=tmp, stdin=subprocess.DEVNULL,
+                                     stdout=None if closed else out, stderr=subprocess.PIPE,
+                                     text=True, timeout=120,
+                                     preexec_fn=(lambda: os.close(1)) if closed else None)
+            except subprocess.TimeoutExpired:
+                return ["still running after 120 s"]
         problems = []
         if run.returncode != code:
             problems.append(f"exit code {run.returncode}, not {code}")
@@ -214,9 +312,10 @@ def main():
     for case in CASES:
         problems = run_case(exe, song, case)
         stdout = f" > {case[5]}" if len(case) > 5 else ""
+        line = case[0] if isinstance(case[0], str) else " ".join(repr(a) for a in case[0])
         if problems:
             failures += 1
-            print(f"FAIL tessaryl {case[0]}{stdout}: " + "; ".join(problems))
+            print(f"FAIL tessaryl {line}{stdout}: " + "; ".join(problems))
     for line, pattern in TERMINAL_CASES:
         problems = check_terminal(exe, line, pattern)
         if problems:

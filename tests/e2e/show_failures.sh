@@ -53,6 +53,37 @@ SDL_AUDIODRIVER=dummy silent_show "not a module" "tessaryl: cannot use song $dir
 SDL_AUDIODRIVER=nonexistent silent_show "no sound device" \
     "tessaryl: cannot open the sound device: Audio target 'nonexistent' not available"
 
+# A closed stdout or stderr is not taken by the X connection: the lines meant
+# for it (the sound device's at start-up, --stats at the end) go nowhere and
+# the show still ends on Escape and on SIGTERM.
+closed_descriptor() {   # closed_descriptor NAME END(escape|term) CODE REDIRECTION...
+    local name=$1 end=$2 want=$3 win code
+    shift 3
+    SDL_AUDIODRIVER=nonexistent bash -c "exec \"\$0\" --windowed --mode 320x240 --stats $*" \
+        "$exe" &
+    app=$!
+    win=$(wait_for_window " Quorvane  /  Tessaryl " 30) || fail "$name: no show window"
+    if [ "$end" = escape ]; then
+        # Escape while loading is forgotten: pressed until the frame loop takes it.
+        for _ in $(seq 100); do
+            kill -0 "$app" 2>/dev/null || break
+            xdotool key --window "$win" Escape 2>/dev/null
+            sleep 0.2
+        done
+    else
+        sleep 1
+        kill -TERM "$app"
+    fi
+    wait_exit "$app" 10
+    code=$?
+    app=""
+    [ "$code" -eq "$want" ] || fail "$name: exit code $code, not $want"
+    echo "$name: exit code $code"
+}
+closed_descriptor "stdout closed, Escape" escape 0 ">&-"
+closed_descriptor "stderr closed, no sound device, SIGTERM" term 143 "2>&-"
+closed_descriptor "all three closed, SIGTERM" term 143 "<&- >&- 2>&-"
+
 # No display: one line on stderr, nothing on stdout, exit code 1.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --windowed >"$dir/out" 2>"$dir/err"
 code=$?

@@ -1,0 +1,11 @@
+#include "driver/offline_startup.h"
+
+bool demo_startup_offline(Demo& demo, const OfflineStartup& how) {
+    demo = Demo{};
+    demo.settings.width = how.width;
+    demo.settings.height = how.height;
+    demo.settings.windowed = true;
+    demo.without_music = !how.with_music;
+    demo.viewer = how.viewer;
+    return demo_startup(demo);
+}
