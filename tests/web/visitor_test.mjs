@@ -89,23 +89,29 @@ const cases = {
     },
   },
 
-  // Page Down pressed quickly runs past the end; the presses after it, and a
-  // key held down, do not start the show again. After the pause a key does.
-  endGate(browser, url) {
-    return (async () => {
-      await startShow(browser, `${url}?start=172000`);
-      for (let i = 0; i < 20; ++i) await browser.key('PageDown', 'PageDown', 34);
-      await browser.waitFor('document.body.className === "gate"', 5000);
-      await sleep(1000);
-      let s = await browser.evaluate(status);
-      check(!s.running, 'the presses after the end started the show again');
-      await browser.key('PageDown', 'PageDown', 34, {autoRepeat: true});
-      await sleep(300);
-      s = await browser.evaluate(status);
-      check(!s.running, 'a key held down started the show again');
-      await browser.key('a', 'KeyA', 65);
-      await browser.waitFor('Module._web_running()', 5000);
-    })();
+  // Page Down pressed 20 times at a quick typist's pace, each press taken by
+  // a frame of its own, runs past the end (there are ten segments); the
+  // presses after the end, and a key held down, do not start the show again.
+  // After the pause a key does.
+  async endGate(browser, url) {
+    const twoFrames = 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))';
+    await startShow(browser, url);
+    let after = 0;   // presses since the gate opened
+    for (let i = 1; i <= 20; ++i) {
+      await browser.key('PageDown', 'PageDown', 34);
+      await browser.evaluate(twoFrames);
+      const gate = await browser.evaluate('document.body.className') === 'gate';
+      check(gate || !after, `press ${i}, after the end at press ${i - after}, started the show again`);
+      if (gate) ++after;
+    }
+    check(after >= 5, `only ${after} presses came after the end`);
+    await sleep(1000);
+    check(!(await browser.evaluate(status)).running, 'the presses after the end started the show again');
+    await browser.key('PageDown', 'PageDown', 34, {autoRepeat: true});
+    await sleep(300);
+    check(!(await browser.evaluate(status)).running, 'a key held down started the show again');
+    await browser.key('a', 'KeyA', 65);
+    await browser.waitFor('Module._web_running()', 5000);
   },
 
   // A slow .wasm: "loading…" meanwhile, and a click made then starts the show
