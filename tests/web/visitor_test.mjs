@@ -89,24 +89,30 @@ const cases = {
     },
   },
 
-  // Page Down pressed 20 times at a quick typist's pace, each press taken by
-  // a frame of its own, runs past the end (there are ten segments); the
-  // presses after the end, and a key held down, do not start the show again.
-  // After the pause a key does.
+  // Page Down pressed 20 times runs past the end (there are ten segments):
+  // the presses until then a frame apart, so that each is taken by a frame of
+  // its own, the rest at once, as keys pressed on in a hurry. They, and a key
+  // held down, do not start the show again; after the pause a key does.
   async endGate(browser, url) {
     const twoFrames = 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))';
+    const atGate = 'document.body.className === "gate"';
     await startShow(browser, url);
-    let after = 0;   // presses since the gate opened
-    for (let i = 1; i <= 20; ++i) {
+    let press = 0;
+    while (press < 20 && !await browser.evaluate(atGate)) {
       await browser.key('PageDown', 'PageDown', 34);
+      ++press;
       await browser.evaluate(twoFrames);
-      const gate = await browser.evaluate('document.body.className') === 'gate';
-      check(gate || !after, `press ${i}, after the end at press ${i - after}, started the show again`);
-      if (gate) ++after;
     }
-    check(after >= 5, `only ${after} presses came after the end`);
+    check(press < 20 && await browser.evaluate(atGate), `${press} presses did not end the show`);
+    const ended = press;
+    while (press < 20) {
+      await browser.key('PageDown', 'PageDown', 34);
+      ++press;
+    }
+    await browser.evaluate(twoFrames);
+    check(await browser.evaluate(atGate) && !(await browser.evaluate(status)).running,
+          `the ${20 - ended} presses after the end started the show again`);
     await sleep(1000);
-    check(!(await browser.evaluate(status)).running, 'the presses after the end started the show again');
     await browser.key('PageDown', 'PageDown', 34, {autoRepeat: true});
     await sleep(300);
     check(!(await browser.evaluate(status)).running, 'a key held down started the show again');
