@@ -29,8 +29,9 @@ mergeInto(LibraryManager.library, {
   // web_audio_process, goes to the audio thread over a message port, to an
   // AudioWorklet that plays it. Two blocks are in flight: the one playing and
   // the next, and the worklet sends a block's buffer back for refilling when it
-  // has played it, so a block is taken one block ahead of being heard, as a
-  // ScriptProcessorNode of 4096 frames takes it, and a suspended context (a
+  // has played it, so a block is taken one block (92.9 ms) ahead of being
+  // heard, as a ScriptProcessorNode of 4096 frames takes it (its playbackTime
+  // less currentTime is 92.9 ms in chromium), and a suspended context (a
   // pause) takes none. Where AudioWorklet is missing (no secure context, an
   // old browser) a ScriptProcessorNode, whose callback runs on the main
   // thread, does the same. A page that sets Module.page.record to an array
