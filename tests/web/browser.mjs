@@ -14,9 +14,10 @@ const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 
 // Serves `root` on 127.0.0.1; resolves to {url, close, requests}. A server
 // that serves badly: `missing` names paths answered 404, `slow` maps paths
-// to milliseconds of wait before the answer. `requests` lists every
-// [path, status] answered.
-export function serve(root, {missing = [], slow = {}} = {}) {
+// to milliseconds of wait before the answer, `pages` maps paths to an HTML
+// text answered in their place (200). `requests` lists every [path, status]
+// answered.
+export function serve(root, {missing = [], slow = {}, pages = {}} = {}) {
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -29,6 +30,10 @@ export function serve(root, {missing = [], slow = {}} = {}) {
         return;
       }
       requests.push([name, 200]);
+      if (name in pages) {
+        response.writeHead(200, {'Content-Type': 'text/html'}).end(pages[name]);
+        return;
+      }
       response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
       fs.createReadStream(file).pipe(response);
     };

@@ -150,6 +150,24 @@ const cases = {
     },
   },
 
+  // A server that answers every path, with its own page where a file is
+  // missing.
+  scriptNotFound: {
+    serve: {pages: {'/tessaryl.js': '<!doctype html><title>Not found</title><p>Not found'}},
+    async run(browser, url) {
+      await browser.goto(url);
+      await saysOnly(browser, 'could not load tessaryl.js');
+    },
+  },
+
+  wasmNotFound: {
+    serve: {pages: {'/tessaryl.wasm': '<!doctype html><title>Not found</title><p>Not found'}},
+    async run(browser, url) {
+      await browser.goto(url);
+      await saysOnly(browser, 'could not load tessaryl.wasm');
+    },
+  },
+
   async fromFile(browser) {
     await browser.goto(pathToFileURL(path.resolve(buildWeb, 'index.html')).href);
     await saysOnly(browser, 'open the page through a web server');
