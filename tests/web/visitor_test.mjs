@@ -216,7 +216,8 @@ const cases = {
     check(server.requests.some(([name]) => name === '/favicon.png'), 'the icon was not asked for');
   },
 
-  // README.md gives the files' sizes in kB, rounded: within 5 % and 2 kB.
+  // README.md gives the files' sizes in kB, rounded: each within 5 % (or 2 kB)
+  // of what the build made, so that a README left behind by a change shows.
   async sizes() {
     const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
     const said = readme.match(/about (\d+) kB uncompressed \(index\.html (\d+) kB, tessaryl\.js (\d+) kB,\s+tessaryl\.wasm (\d+) kB/);
