@@ -26,10 +26,20 @@ target_link_libraries(tessaryl_web PRIVATE tessaryl_core tessaryl_platform)
 target_link_options(tessaryl_web PRIVATE
   --js-library=${TESSARYL_WEB_LIBRARY} -sENVIRONMENT=web -sINITIAL_MEMORY=48MB
   -sALLOW_MEMORY_GROWTH=1)
+# The page's files beside the program, and what they weigh (README.md gives
+# the sizes rounded; tests/web checks them against these).
 add_custom_command(TARGET tessaryl_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/platform/web/index.html
           $<TARGET_FILE_DIR:tessaryl_web>/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/packaging/icons/32x32/tessaryl.png
+          $<TARGET_FILE_DIR:tessaryl_web>/favicon.png
+  COMMAND ${CMAKE_COMMAND} -DDIR=$<TARGET_FILE_DIR:tessaryl_web>
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_sizes.cmake
   VERBATIM)
+# index.html changes nothing in the link: without this an edit of it alone
+# would not reach build-web/.
+set_property(TARGET tessaryl_web APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_SOURCE_DIR}/platform/web/index.html)
 
 # Tests under node: files of the tree read through node's file system, the exit
 # code passed on. emscripten 3.1.6 would fetch the .wasm with node 20's fetch,

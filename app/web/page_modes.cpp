@@ -4,6 +4,10 @@
 // frame's trails are the remains of the ones before). ?song takes the music
 // from the page's own sound path: the audio output without a thread, the
 // device's ring and its pull, only with nobody listening.
+//
+// Each mode computes in slices, one per animation frame, so that the tab
+// stays responsive and a progress line can be drawn; the result goes to the
+// title (for scripts) and to the page.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -21,7 +25,8 @@
 namespace {
 
 constexpr uint32_t BENCH_FPS = 60;
-constexpr double BENCH_SLICE_MS = 200;   // frames per animation frame, by time
+constexpr double BENCH_SLICE_MS = 200;   // long slices: the browser's share stays small
+constexpr double SLICE_MS = 50;          // ?frame and ?song: a tab that still answers
 
 uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
 
@@ -36,41 +41,159 @@ void set_title(const char* format, const char* text) {
     web_js_set_title(title);
 }
 
+// "what: done of total unit (P%)"
+void show_progress(const char* what, uint64_t done, uint64_t total, const char* unit) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s: %llu of %llu %s (%llu%%)", what,
+                  (unsigned long long)done, (unsigned long long)total, unit,
+                  (unsigned long long)(total ? done * 100 / total : 100));
+    web_js_status(line);
+}
+
+// A job computes one unit in job_step (false when it has done its last) and
+// ends in job_finish, which frees it; job_progress draws its line.
+template <typename Job>
+EM_BOOL run_slice(double, void* user) {
+    Job& job = *static_cast<Job*>(user);
+    const double start = emscripten_get_now();
+    bool more = true;
+    while (more && emscripten_get_now() - start < job.slice_ms) more = job_step(job);
+    job.busy_ms += emscripten_get_now() - start;
+    if (more) {
+        job_progress(job);
+        return EM_TRUE;
+    }
+    job_finish(job);
+    return EM_FALSE;
+}
+
+template <typename Job>
+void run_in_slices(Job* job) {
+    job_progress(*job);
+    emscripten_request_animation_frame_loop(run_slice<Job>, job);
+}
+
+// ---- ?bench: the whole show at 60 fps, nothing presented.
 struct Bench {
     Demo demo;
+    double slice_ms = BENCH_SLICE_MS;
     uint64_t next = 0;      // index of the next frame
     bool last = false;      // the frame at exactly DEMO_END_MS is done
-    uint64_t frames = 0;
     double busy_ms = 0;     // time spent in frames, without the browser's
     double startup_ms = 0;
 };
-Bench* bench = nullptr;
+// The frames before DEMO_END_MS and the one at it.
+constexpr uint64_t BENCH_FRAMES = (uint64_t(DEMO_END_MS) * BENCH_FPS + 999) / 1000 + 1;
 
-EM_BOOL bench_slice(double, void*) {
-    Bench& b = *bench;
-    const double start = emscripten_get_now();
-    while (emscripten_get_now() - start < BENCH_SLICE_MS && !b.last) {
-        uint32_t t = frame_time(b.next, BENCH_FPS);
-        if (t >= DEMO_END_MS) {
-            t = DEMO_END_MS;
-            b.last = true;
-        }
-        run_frame_at(b.demo, t);
-        ++b.next;
-        ++b.frames;
+bool job_step(Bench& b) {
+    uint32_t t = frame_time(b.next, BENCH_FPS);
+    if (t >= DEMO_END_MS) {
+        t = DEMO_END_MS;
+        b.last = true;
     }
-    b.busy_ms += emscripten_get_now() - start;
-    if (!b.last) return EM_TRUE;
+    run_frame_at(b.demo, t);
+    ++b.next;
+    return !b.last;
+}
+
+void job_progress(const Bench& b) { show_progress("bench", b.next, BENCH_FRAMES, "frames"); }
+
+void job_finish(Bench& b) {
     demo_shutdown(b.demo);
-    const double fps = double(b.frames) * 1000.0 / b.busy_ms;
-    std::printf("bench: %llu frames in %.0f ms (%.1f fps), start-up %.0f ms\n",
-                (unsigned long long)b.frames, b.busy_ms, fps, b.startup_ms);
+    const double fps = double(b.next) * 1000.0 / b.busy_ms;
+    char line[128];
+    std::snprintf(line, sizeof line, "bench: %llu frames in %.0f ms (%.1f fps), start-up %.0f ms",
+                  (unsigned long long)b.next, b.busy_ms, fps, b.startup_ms);
+    std::printf("%s\n", line);
+    web_js_status(line);
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", fps);
     set_title("bench %s fps", text);
-    delete bench;
-    bench = nullptr;
-    return EM_FALSE;
+    delete &b;
+}
+
+// ---- ?frame=MS&fps=N: every frame before MS, then the one at MS.
+struct FrameJob {
+    Demo demo;
+    double slice_ms = SLICE_MS;
+    double busy_ms = 0;
+    uint32_t ms = 0, fps = 0;
+    uint64_t next = 0;      // index of the next frame before MS
+    uint64_t before = 0;    // frames before MS: i * 1000 / fps < ms
+};
+
+bool job_step(FrameJob& f) {
+    if (f.next < f.before) {
+        run_frame_at(f.demo, frame_time(f.next++, f.fps));
+        return true;
+    }
+    run_frame_at(f.demo, f.ms);
+    ++f.next;
+    return false;
+}
+
+void job_progress(const FrameJob& f) {
+    char what[32];
+    std::snprintf(what, sizeof what, "frame %u", f.ms);
+    show_progress(what, f.next, f.before + 1, "frames");
+}
+
+void job_finish(FrameJob& f) {
+    // What --frame writes is the screen after that frame, also past the end of
+    // the show, where the frame loop renders without presenting.
+    web_surface_offline(false);
+    present_scaled(f.demo.presenter, f.demo.state.scaled, f.demo.state.screen);
+    demo_shutdown(f.demo);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", f.ms);
+    set_title("frame %s", text);
+    char line[96];
+    std::snprintf(line, sizeof line, "frame %u at %u fps: %llu frames computed", f.ms, f.fps,
+                  (unsigned long long)f.next);
+    web_js_status(line);
+    delete &f;
+}
+
+// ---- ?song=S: SHA-256 of S seconds of the music as the page plays it.
+struct SongJob {
+    AudioOutput out;
+    Module* module = nullptr;
+    Sha256 hash;
+    double slice_ms = SLICE_MS;
+    double busy_ms = 0;
+    uint32_t seconds = 0;
+    uint32_t frames = 0, done = 0;
+};
+
+bool job_step(SongJob& s) {
+    const uint32_t n = s.frames - s.done < WEB_PULL_FRAMES ? s.frames - s.done : WEB_PULL_FRAMES;
+    // The same order as the audio callback: take what is due, then refill the
+    // blocks it freed.
+    sha256_update(s.hash, web_sound_pull(n), size_t(n) * 4);
+    mix_due_blocks(s.out);
+    s.done += n;
+    return s.done < s.frames;
+}
+
+void job_progress(const SongJob& s) {
+    show_progress("song", s.done / AUDIO_RATE, s.seconds, "seconds");
+}
+
+void stop_song(SongJob& s) {
+    music_free(s.out, s.module);
+    music_stop(s.out);
+    web_sound_detach(false);
+    delete &s;
+}
+
+void job_finish(SongJob& s) {
+    char hex[65];
+    sha256_hex(s.hash, hex);
+    set_title("song %s", hex);
+    char line[128];
+    std::snprintf(line, sizeof line, "SHA-256 of %u s of the music: %s", s.seconds, hex);
+    web_js_status(line);
+    stop_song(s);
 }
 
 }  // namespace
@@ -85,53 +208,44 @@ bool page_offline_startup(Demo& demo) {
 }
 
 void page_run_frame(uint32_t ms, uint32_t fps) {
-    Demo* demo = new Demo();
-    if (!page_offline_startup(*demo)) return;
-    for (uint64_t i = 0; frame_time(i, fps) < ms; ++i) run_frame_at(*demo, frame_time(i, fps));
-    run_frame_at(*demo, ms);
-    // What --frame writes is the screen after that frame, also past the end of
-    // the show, where the frame loop renders without presenting.
-    web_surface_offline(false);
-    present_scaled(demo->presenter, demo->state.scaled, demo->state.screen);
-    demo_shutdown(*demo);
-    delete demo;
-    char text[16];
-    std::snprintf(text, sizeof text, "%u", ms);
-    set_title("frame %s", text);
+    FrameJob* job = new FrameJob();
+    if (!page_offline_startup(job->demo)) {
+        delete job;
+        return;
+    }
+    job->ms = ms;
+    job->fps = fps;
+    job->before = (uint64_t(ms) * fps + 999) / 1000;
+    run_in_slices(job);
 }
 
 void page_run_song(uint32_t seconds) {
     web_sound_detach(true);
-    AudioOutput* out = new AudioOutput();
-    audio_init(*out);
-    out->use_thread = false;
-    Module* module = music_start(*out, song_resource(SONG_RESOURCE));
-    if (module) {
-        Sha256 hash;
-        sha256_init(hash);
-        const uint32_t frames = seconds * AUDIO_RATE;
-        for (uint32_t done = 0; done < frames;) {
-            const uint32_t n = frames - done < WEB_PULL_FRAMES ? frames - done : WEB_PULL_FRAMES;
-            // The same order as the audio callback: take what is due, then
-            // refill the blocks it freed.
-            sha256_update(hash, web_sound_pull(n), size_t(n) * 4);
-            mix_due_blocks(*out);
-            done += n;
-        }
-        char hex[65];
-        sha256_hex(hash, hex);
-        set_title("song %s", hex);
+    SongJob* job = new SongJob();
+    audio_init(job->out);
+    job->out.use_thread = false;
+    job->module = music_start(job->out, song_resource(SONG_RESOURCE));
+    if (!job->module) {
+        stop_song(*job);
+        return;
     }
-    music_free(*out, module);
-    music_stop(*out);
-    delete out;
-    web_sound_detach(false);
+    sha256_init(job->hash);
+    job->seconds = seconds;
+    job->frames = seconds * AUDIO_RATE;
+    if (job->frames == 0) {
+        job_finish(*job);
+        return;
+    }
+    run_in_slices(job);
 }
 
 void page_run_bench() {
-    bench = new Bench();
+    Bench* job = new Bench();
     const double start = emscripten_get_now();
-    if (!page_offline_startup(bench->demo)) return;
-    bench->startup_ms = emscripten_get_now() - start;
-    emscripten_request_animation_frame_loop(bench_slice, nullptr);
+    if (!page_offline_startup(job->demo)) {
+        delete job;
+        return;
+    }
+    job->startup_ms = emscripten_get_now() - start;
+    run_in_slices(job);
 }

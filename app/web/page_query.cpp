@@ -4,7 +4,34 @@
 #include <cstring>
 #include <string>
 
+#include "driver/demo.h"
+
 namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A key or value as the browser sent it: "%XX" is the byte XX and "+" a
+// space, as in a form's query. A "%" without two hex digits stays itself.
+std::string decode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const int high = c == '%' && i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += c == '+' ? ' ' : c;
+        }
+    }
+    return out;
+}
 
 // Decimal digits only, no sign, no spaces, at most `max`.
 bool parse_number(const std::string& text, uint32_t max, uint32_t* out) {
@@ -40,24 +67,26 @@ PageQuery parse_page_query(const char* search) {
         const std::string item = rest.substr(0, amp);
         rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
         const size_t eq = item.find('=');
-        const std::string key = item.substr(0, eq);
-        const bool has_value = eq != std::string::npos;
-        const std::string value = has_value ? item.substr(eq + 1) : "";
+        const std::string key = decode(item.substr(0, eq));
+        const std::string value = eq != std::string::npos ? decode(item.substr(eq + 1)) : "";
         PageMode mode = PAGE_INVALID;
         if (key == "frame") {
-            if (!parse_number(value, 0xFFFFFFFFu, &q.frame_ms))
-                return invalid("?frame=%s: not a show time in milliseconds", value);
+            // The range and the words of tessaryl --frame.
+            if (!parse_number(value, DEMO_END_MS, &q.frame_ms))
+                return invalid("?frame: '%s' is not a show time from 0 to %s", value,
+                               std::to_string(DEMO_END_MS));
             mode = PAGE_FRAME;
         } else if (key == "song") {
             if (!parse_number(value, PAGE_MAX_SONG_SECONDS, &q.song_seconds))
-                return invalid("?song=%s: not a number of seconds from 0 to 24000", value);
+                return invalid("?song: '%s' is not a number of seconds from 0 to %s", value,
+                               std::to_string(PAGE_MAX_SONG_SECONDS));
             mode = PAGE_SONG;
         } else if (key == "bench") {
             if (!value.empty()) return invalid("?bench=%s: bench takes no value", value);
             mode = PAGE_BENCH;
         } else if (key == "start") {
             if (!parse_number(value, 0xFFFFFFFFu, &q.start_ms))
-                return invalid("?start=%s: not a show time in milliseconds", value);
+                return invalid("?start: '%s' is not a show time in milliseconds", value);
             continue;
         } else if (key == "loop") {
             if (!value.empty()) return invalid("?loop=%s: loop takes no value", value);
@@ -66,7 +95,7 @@ PageQuery parse_page_query(const char* search) {
         } else if (key == "fps") {
             if (seen_fps) return invalid("?fps is given twice", "");
             if (!parse_number(value, 1000, &q.fps) || q.fps == 0)
-                return invalid("?fps=%s: not a frame rate from 1 to 1000", value);
+                return invalid("?fps: '%s' is not a rate from 1 to 1000", value);
             seen_fps = true;
             continue;
         } else {

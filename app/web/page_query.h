@@ -1,7 +1,8 @@
 // The page's modes, read from the URL query ("?frame=MS&fps=N", "?song=S",
 // "?bench"; nothing for the show itself), and the show's own options
-// ("?start=MS", "?loop"). Keys the page does not know are ignored; a known key
-// with a malformed value is an error with one line that says what is wrong.
+// ("?start=MS", "?loop"). Keys and values are percent-decoded. Keys the page
+// does not know are ignored; a known key with a malformed value is an error
+// with one line that says what is wrong, in the words of the native option.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ constexpr uint32_t PAGE_MAX_SONG_SECONDS = 24000;
 
 struct PageQuery {
     PageMode mode;
-    uint32_t frame_ms;      // PAGE_FRAME: show time
+    uint32_t frame_ms;      // PAGE_FRAME: show time, 0 .. DEMO_END_MS as tessaryl --frame
     uint32_t fps;           // PAGE_FRAME: 1 .. 1000
     uint32_t song_seconds;  // PAGE_SONG: 0 .. PAGE_MAX_SONG_SECONDS
     uint32_t start_ms;      // PAGE_SHOW: the show begins as a seek to this time

@@ -1,8 +1,9 @@
 // The web backend as the page uses it: the backend table and the controls the
 // page's front end (app/web/) needs beside platform.h. Everything runs on the
 // browser's main thread: the animation-frame callback, the page's event
-// handlers and the Web Audio callback (a ScriptProcessorNode) take turns there,
-// so nothing locks.
+// handlers and the requests of the sound output for its next block (from an
+// AudioWorklet's message port, or a ScriptProcessorNode's callback) take
+// turns there, so nothing locks.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@ extern "C" {
 void web_js_query(char* buf, int size);
 void web_js_set_title(const char* text);
 void web_js_message(const char* text);
+void web_js_status(const char* text);
 void web_js_present(const uint8_t* pixels, int32_t width, int32_t height);
 int web_js_audio_open(uint32_t rate);
 void web_js_audio_close();

@@ -8,10 +8,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$work" && mkdir -p "$work"
 (cd "$work" && unzip -q "$zip") || fail "unzip $zip failed"
 folder="$work/tessaryl-$version-web"
-for f in index.html tessaryl.js tessaryl.wasm; do
+for f in index.html tessaryl.js tessaryl.wasm favicon.png; do
   cmp -s "$folder/$f" "$build_web/$f" || fail "tessaryl-$version-web/$f is not $build_web/$f"
 done
 for f in LICENSE.txt DejaVu-LICENSE.txt; do
   [ -s "$folder/$f" ] || fail "the zip lacks tessaryl-$version-web/$f"
 done
-echo "PASS: the page's three files and the licences"
+echo "PASS: the page's four files and the licences"

@@ -12,22 +12,39 @@ import {connectWebSocket} from './websocket.mjs';
 
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
-// Serves `root` on 127.0.0.1; resolves to {url, close}.
-export function serve(root) {
+// Serves `root` on 127.0.0.1; resolves to {url, close, requests}. A server
+// that serves badly: `missing` names paths answered 404, `slow` maps paths
+// to milliseconds of wait before the answer, `pages` maps paths to an HTML
+// text answered in their place (200). `requests` lists every [path, status]
+// answered.
+export function serve(root, {missing = [], slow = {}, pages = {}} = {}) {
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
+    const answer = () => {
+      if (missing.includes(name) || !file.startsWith(root) || !fs.existsSync(file) ||
+          fs.statSync(file).isDirectory()) {
+        requests.push([name, 404]);
+        response.writeHead(404).end();
+        return;
+      }
+      requests.push([name, 200]);
+      if (name in pages) {
+        response.writeHead(200, {'Content-Type': 'text/html'}).end(pages[name]);
+        return;
+      }
+      response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
+      fs.createReadStream(file).pipe(response);
+    };
+    if (slow[name]) setTimeout(answer, slow[name]);
+    else answer();
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => server.close(done)),
+      requests,
+      close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
     }));
   });
 }
@@ -35,14 +52,16 @@ export function serve(root) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class Browser {
-  static async launch({width = 800, height = 600} = {}) {
+  // `autoplay` false: Web Audio starts only from a real gesture, as for a
+  // visitor. `flags`: more chromium flags.
+  static async launch({width = 800, height = 600, autoplay = true, flags = []} = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryl-chromium-'));
     const args = [
       '--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       // Test-only: Web Audio may start without a click (the show test still
       // clicks through the gate), and root (CI) has no sandbox.
-      '--autoplay-policy=no-user-gesture-required',
+      ...(autoplay ? ['--autoplay-policy=no-user-gesture-required'] : []), ...flags,
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
       `--user-data-dir=${profile}`, '--remote-debugging-port=0',
       `--window-size=${width},${height}`, '--force-device-scale-factor=1', 'about:blank',
@@ -65,6 +84,7 @@ export class Browser {
     browser.targetId = page.targetId;
     await browser.page('Page.enable');
     await browser.page('Runtime.enable');
+    await browser.page('Log.enable');
     return browser;
   }
 
@@ -74,6 +94,7 @@ export class Browser {
     this.next = 1;
     this.waiting = new Map();
     this.console = [];
+    this.log = [];
   }
 
   async connect(url) {
@@ -87,6 +108,8 @@ export class Browser {
         else resolve(message.result);
       } else if (message.method === 'Runtime.consoleAPICalled') {
         this.console.push(message.params.args.map((a) => a.value).join(' '));
+      } else if (message.method === 'Log.entryAdded') {
+        this.log.push(message.params.entry.text);   // the browser's own: deprecations, errors
       }
     };
   }
@@ -125,14 +148,33 @@ export class Browser {
     return Buffer.from(data, 'base64');
   }
 
-  async key(key, code, keyCode) {
-    for (const type of ['keyDown', 'keyUp'])
-      await this.page('Input.dispatchKeyEvent', {type, key, code, windowsVirtualKeyCode: keyCode});
+  // `modifiers`: 1 Alt, 2 Control, 4 Meta, 8 Shift. `autoRepeat`: a key held.
+  async key(key, code, keyCode, {modifiers = 0, autoRepeat = false} = {}) {
+    // A printable key and Enter type text too (Enter presses a focused button).
+    const text = key.length === 1 ? key : key === 'Enter' ? '\r' : undefined;
+    const common = {key, code, windowsVirtualKeyCode: keyCode, modifiers};
+    await this.page('Input.dispatchKeyEvent', {type: 'keyDown', ...common, autoRepeat, text});
+    await this.page('Input.dispatchKeyEvent', {type: 'keyUp', ...common});
   }
 
   async click(x, y) {
     for (const type of ['mousePressed', 'mouseReleased'])
       await this.page('Input.dispatchMouseEvent', {type, x, y, button: 'left', clickCount: 1});
+  }
+
+  async mouseMove(x, y) {
+    await this.page('Input.dispatchMouseEvent', {type: 'mouseMoved', x, y});
+  }
+
+  async tap(x, y) {
+    await this.page('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    await this.page('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+
+  // The page as on a phone of `width` x `height` CSS pixels, with touch.
+  async emulatePhone(width, height) {
+    await this.page('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: true});
+    await this.page('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
   }
 
   async setWindowState(windowState) {

@@ -8,17 +8,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {Browser, serve} from './browser.mjs';
+import {BYTES_PER_SECOND, check, runCases, sleep, startShow, status} from './cases.mjs';
 import {crop, decodePng} from './png.mjs';
 
 const [native, buildWeb, ...only] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryl-page-test-'));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const BYTES_PER_SECOND = 44100 * 4;
-
-function check(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 function nativeFrame(ms, fps) {
   const file = path.join(scratch, `frame-${ms}-${fps}.png`);
@@ -35,6 +29,20 @@ function nativeSongDigest(seconds, bytes = seconds * BYTES_PER_SECOND) {
   return crypto.createHash('sha256').update(wav.subarray(44, 44 + bytes)).digest('hex');
 }
 
+// The one line tessaryl writes on stderr when it refuses `args`.
+function nativeRefusal(args) {
+  try {
+    execFileSync(native, args, {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (error) {
+    return error.stderr.toString().trim();
+  }
+  throw new Error(`tessaryl ${args.join(' ')} did not refuse`);
+}
+
+// The text of a line of the page (#status or #message) as it is shown: ""
+// when hidden.
+const lineOnPage = (id) => `((e) => e.checkVisibility() ? e.textContent : "")(document.getElementById("${id}"))`;
+
 // The page's own record of what it handed to Web Audio, and its digest.
 const RECORDED = 'Module.page.record.reduce((n, b) => n + b.byteLength, 0)';
 async function recordedDigest(browser, bytes) {
@@ -45,18 +53,6 @@ async function recordedDigest(browser, bytes) {
     const digest = await crypto.subtle.digest('SHA-256', all.subarray(0, ${bytes}));
     return Array.from(new Uint8Array(digest), (x) => x.toString(16).padStart(2, '0')).join('');
   })()`);
-}
-
-const status = `({time: Module._web_show_time(), sound: Module._web_sound_bytes(),
-                 frames: Module._web_frame_count(), running: Module._web_running()})`;
-
-// Past the gate: the click that a visitor makes.
-async function startShow(browser, url) {
-  await browser.goto(url);
-  await browser.waitFor('document.body.className === "gate"', 20000);
-  await browser.evaluate('Module.page.record = []; true');
-  await browser.click(40, 40);   // away from the full-screen choice
-  await browser.waitFor('Module._web_running() && Module._web_sound_bytes() > 0', 20000);
 }
 
 const cases = {
@@ -75,10 +71,44 @@ const cases = {
     }
   },
 
+  // The digest in the title (for scripts) and on the page (for the visitor).
   async song(browser, url) {
     await browser.goto(`${url}?song=20`);
     const title = await browser.waitFor('document.title.startsWith("song ") && document.title', 60000);
-    check(title === `song ${nativeSongDigest(20)}`, `${title} is not the digest of --song-wav`);
+    const digest = nativeSongDigest(20);
+    check(title === `song ${digest}`, `${title} is not the digest of --song-wav`);
+    const line = await browser.evaluate(lineOnPage('status'));
+    check(line === `SHA-256 of 20 s of the music: ${digest}`, `?song=20 shows "${line}"`);
+  },
+
+  // The long modes compute in slices: their progress line is on the page
+  // while they run, and the result after. ?frame=999999 is refused as
+  // tessaryl --frame 999999 is; ?frame=%31%30 is ?frame=10.
+  async modes(browser, url) {
+    await browser.goto(`${url}?frame=30000`);
+    const progress = await browser.waitFor(`(${lineOnPage('status')}).match(/^frame 30000: [1-9][0-9]* of 1801 frames/)
+                                            && document.title !== "frame 30000" && ${lineOnPage('status')}`, 20000);
+    await browser.waitFor('document.title === "frame 30000"', 60000);
+    const done = await browser.evaluate(lineOnPage('status'));
+    check(done === 'frame 30000 at 60 fps: 1801 frames computed', `after "${progress}" the line is "${done}"`);
+
+    await browser.goto(`${url}?frame=%31%30&fps=%31%30`);
+    await browser.waitFor('document.title === "frame 10"', 20000);
+    check(crop(decodePng(await browser.screenshot()), 320, 240).equals(nativeFrame(10, 10)),
+          '?frame=%31%30&fps=%31%30 is not --frame 10 --fps 10');
+
+    const refused = nativeRefusal(['--frame', '999999', '--out', path.join(scratch, 'never.png')]);
+    await browser.goto(`${url}?frame=999999`);
+    await browser.waitFor('document.body.className === "error"', 10000);
+    const line = await browser.evaluate(lineOnPage('message'));
+    check(line === refused.replace('tessaryl: --frame', '?frame'), `?frame=999999: "${line}" against "${refused}"`);
+
+    await browser.goto(`${url}?bench`);
+    await browser.waitFor(`(${lineOnPage('status')}).match(/^bench: [1-9][0-9]* of 10501 frames/)`, 20000);
+    const title = await browser.waitFor('document.title.startsWith("bench ") && document.title', 120000);
+    const result = await browser.evaluate(lineOnPage('status'));
+    check(/^bench: 10501 frames in [0-9]+ ms \([0-9.]+ fps\), start-up [0-9]+ ms$/.test(result),
+          `?bench ends with "${result}" (title "${title}")`);
   },
 
   // The real page through its gate: the first 10 s handed to Web Audio are
@@ -101,14 +131,37 @@ const cases = {
     check(fits && x === Math.floor((w - width) / 2) && y === Math.floor((h - height) / 2), `layout ${box}`);
     const digest = await recordedDigest(browser, 10 * BYTES_PER_SECOND);
     check(digest === nativeSongDigest(10), 'the first 10 s handed to Web Audio are not --song-wav');
+    // Through an AudioWorklet, not the deprecated ScriptProcessorNode.
+    const soundPath = await browser.evaluate('Module.page.soundPath');
+    check(soundPath === 'AudioWorklet', `the sound went through "${soundPath}"`);
+    const deprecated = browser.log.filter((line) => line.includes('ScriptProcessorNode'));
+    check(!deprecated.length, `the browser said "${deprecated[0]}"`);
     await browser.key('Escape', 'Escape', 27);
     await browser.waitFor('document.body.className === "gate" && !Module._web_running()', 5000);
     const prompt = await browser.evaluate('document.getElementById("prompt").textContent');
     check(prompt.includes('play again'), `after Escape the gate says "${prompt}"`);
-    // A second start: picture and music again from the start.
+    // A second start (after the end gate's pause): picture and music again
+    // from the start.
+    await sleep(600);
     await browser.key('a', 'KeyA', 65);
     await browser.waitFor('Module._web_running() && Module._web_sound_bytes() > 0', 20000);
     await browser.waitFor('Module._web_show_time() > 500', 10000);
+  },
+
+  // Where AudioWorklet is missing (a plain-http host, an old browser) the
+  // sound goes through a ScriptProcessorNode, with the same music.
+  withoutWorklet: {
+    launch: {},
+    async run(browser, url) {
+      await browser.page('Page.addScriptToEvaluateOnNewDocument', {source:
+        'delete window.AudioWorkletNode; Object.defineProperty(BaseAudioContext.prototype, "audioWorklet", {get: () => undefined});'});
+      await startShow(browser, url);
+      await browser.waitFor(`${RECORDED} >= ${3 * BYTES_PER_SECOND}`, 20000);
+      const soundPath = await browser.evaluate('Module.page.soundPath');
+      check(soundPath === 'ScriptProcessor', `without AudioWorklet the sound went through "${soundPath}"`);
+      const digest = await recordedDigest(browser, 3 * BYTES_PER_SECOND);
+      check(digest === nativeSongDigest(3), 'the first 3 s handed to the ScriptProcessorNode are not --song-wav');
+    },
   },
 
   // A minimised window hides the page: picture and music stand still, and go
@@ -195,25 +248,6 @@ const cases = {
   },
 };
 
-let failed = 0;
-const server = await serve(path.resolve(buildWeb));
-for (const [name, run] of Object.entries(cases)) {
-  if (only.length && !only.includes(name)) continue;
-  const start = Date.now();
-  const browser = await Browser.launch();
-  try {
-    await run(browser, server.url);
-    console.log(`PASS ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAIL ${name}: ${error.message}`);
-    const shot = path.join(scratch, `${name}-failure.png`);
-    try { fs.writeFileSync(shot, await browser.screenshot()); console.log(`  screenshot: ${shot}`); } catch (e) { /* gone */ }
-    if (browser.console.length) console.log(`  console:\n    ${browser.console.slice(-10).join('\n    ')}`);
-  } finally {
-    await browser.close();
-  }
-}
-await server.close();
+const failed = await runCases(cases, buildWeb, only, scratch);
 if (!failed) fs.rmSync(scratch, {recursive: true, force: true});
 process.exit(failed ? 1 : 0);

@@ -95,7 +95,11 @@ TEST(PageQuery, ReadsTheModesAndIgnoresOtherKeys) {
         {"?start=4294967295&loop=", PAGE_SHOW, 0, 60, 0, 4294967295u, true},
         {"?frame=85000", PAGE_FRAME, 85000, 60, 0},
         {"?fps=10&frame=0", PAGE_FRAME, 0, 10, 0},
-        {"?frame=4294967295&fps=1000", PAGE_FRAME, 4294967295u, 1000, 0},
+        {"?frame=175000&fps=1000", PAGE_FRAME, 175000, 1000, 0},
+        // What the browser did not decode: %31%30 is "10", "+" a space.
+        {"?frame=%31%30", PAGE_FRAME, 10, 60, 0},
+        {"?%66rame=7&fps=%32%30", PAGE_FRAME, 7, 20, 0},
+        {"?colour=%zz&loop", PAGE_SHOW, 0, 60, 0, 0, true},
         {"?song=20", PAGE_SONG, 0, 60, 20},
         {"?song=0", PAGE_SONG, 0, 60, 0},
         {"?bench", PAGE_BENCH, 0, 60, 0},
@@ -117,13 +121,21 @@ TEST(PageQuery, AMalformedValueOfAKnownKeyIsOneLine) {
                          "?frame= 5",     "?fps=0",       "?fps=1001",     "?frame=5&fps=ten",
                          "?song=24001",   "?song=1.5",    "?bench=3",      "?song=2&bench",
                          "?fps=5&fps=6",  "?frame=1&frame=2", "?start",     "?start=1e3",
-                         "?start=-5",     "?loop=1"};
+                         "?start=-5",     "?loop=1",      "?frame=175001", "?frame=999999",
+                         "?frame=%", "?frame=1%2", "?frame=+5"};
     for (const char* search : bad) {
         const PageQuery q = parse_page_query(search);
         EXPECT_EQ(q.mode, PAGE_INVALID) << search;
         EXPECT_NE(q.error[0], '\0') << search;
         EXPECT_EQ(std::strchr(q.error, '\n'), nullptr) << search;
     }
+}
+
+// The refusal of tessaryl --frame, but for the flag's name.
+TEST(PageQuery, AShowTimePastTheEndIsRefusedAsNatively) {
+    EXPECT_STREQ(parse_page_query("?frame=999999").error,
+                 "?frame: '999999' is not a show time from 0 to 175000");
+    EXPECT_STREQ(parse_page_query("?fps=0&frame=1").error, "?fps: '0' is not a rate from 1 to 1000");
 }
 
 TEST(Sha256, KnownDigestsInOnePieceAndInMany) {
