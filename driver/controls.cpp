@@ -6,7 +6,7 @@
 #include "common/memory.h"
 #include "common/types.h"
 #include "driver/controls.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "platform/platform.h"
 #include "video/overlay.h"
 
@@ -18,7 +18,8 @@ constexpr uint32_t FPS_PERIOD_MS = 1000;
 
 bool any_option(const ViewerOptions& v) { return v.keys || v.loop || v.start_ms != 0; }
 
-// "mm:ss.t  seg N  F fps", and "paused" while paused.
+// "mm:ss.t  seg N  F fps", and "paused" while paused. N counts segments from 1,
+// as a viewer does.
 void write_overlay_text(ShowControls& c, uint32_t ms) {
     const uint32_t tenths = ms / 100;
     std::snprintf(c.overlay.text, OVERLAY_TEXT, "%02u:%02u.%u  seg %u  %u fps%s",
@@ -60,8 +61,8 @@ bool take_keys(Demo& demo) {
         switch (p.keys[i]) {
         case KEY_SPACE: pause_show(demo, !c.paused); break;
         case KEY_TAB: c.overlay.visible = !c.overlay.visible; break;
-        case KEY_LEFT: target = target > SEEK_STEP_MS ? target - SEEK_STEP_MS : 0; seek = true; break;
-        case KEY_RIGHT: target += SEEK_STEP_MS; seek = true; break;
+        case KEY_LEFT: target = target > SEEK_JUMP_MS ? target - SEEK_JUMP_MS : 0; seek = true; break;
+        case KEY_RIGHT: target += SEEK_JUMP_MS; seek = true; break;
         case KEY_PAGE_DOWN: target = next_segment_target(uint32_t(target)); seek = true; break;
         case KEY_PAGE_UP: target = previous_segment_target(uint32_t(target)); seek = true; break;
         case KEY_HOME: target = 0; seek = true; break;

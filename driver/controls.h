@@ -27,12 +27,12 @@
 #include <cstdint>
 
 #include "driver/demo.h"
-#include "driver/steps.h"   // the timeline's segments
+#include "driver/timeline.h"
 #include "music/audio_seek.h"
 #include "video/overlay.h"
 
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
-constexpr uint32_t SEEK_STEP_MS = 10000;      // Left and Right
+constexpr uint32_t SEEK_JUMP_MS = 10000;      // Left and Right
 
 // Windows virtual-key codes, as the presenter hands keys on.
 constexpr uint32_t KEY_TAB = 0x09, KEY_SPACE = 0x20, KEY_PAGE_UP = 0x21, KEY_PAGE_DOWN = 0x22,
@@ -57,7 +57,7 @@ struct ShowControls {
 // before the music, the controls are obtained; between loading the song and
 // playing it, the song is played once into scratch memory for its snapshots
 // (about 0.15 s; before the device plays, so nothing has to be held); after
-// the last step, the show's start is kept, the overlay opened and the show
+// the last start-up step, the show's start is kept, the overlay opened and the show
 // seeked to viewer.start_ms.
 void open_controls(Demo& demo);
 void keep_song_snapshots(Demo& demo);
@@ -72,9 +72,9 @@ bool controlled_frame(Demo& demo);
 void seek_show(Demo& demo, uint32_t ms);
 void pause_show(Demo& demo, bool paused);
 
-// Segment k (0..9) first draws at segment_start(k), the millisecond after its
-// opening bound. The segment showing at t: the last one started at or before
-// t (0 before the first).
+// Segment k first draws at segment_start(k), the millisecond after its opening
+// bound (k counts as Segment does, a k past the last is the last). The segment
+// showing at t: the last one started at or before t (TITLE before the first).
 uint32_t segment_start(uint32_t k);
 uint32_t segment_at(uint32_t ms);
 // Page Down: the next segment's start, or past the end (DEMO_END_MS + 1) from

@@ -11,10 +11,10 @@
 #include "raytracer/raytracer.h"
 
 struct ShowStart {
-    Scene scenes[SCENE_SLOTS];                          // records, pointers included
-    SceneObject objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];
-    SceneObject sub_objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];   // composites' parts
-    Camera cameras[SCENE_SLOTS];
+    Scene scenes[SCENE_COUNT];                          // records, pointers included
+    SceneObject objects[SCENE_COUNT][MAX_SCENE_OBJECTS];
+    SceneObject sub_objects[SCENE_COUNT][MAX_SCENE_OBJECTS];   // composites' parts
+    Camera cameras[SCENE_COUNT];
     TracerContext tracer;
     ParticlePoint* moved;    // text_particles->count points
     uint32_t moved_count;
@@ -23,7 +23,7 @@ struct ShowStart {
 ShowStart* keep_show_start(const Demo& demo) {
     const DemoState& s = demo.state;
     ShowStart* start = alloc_array<ShowStart>(1);
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         const Scene& scene = *s.scenes[k];
         start->scenes[k] = scene;
         for (int i = 0; i < scene.object_count; ++i) {
@@ -41,7 +41,7 @@ ShowStart* keep_show_start(const Demo& demo) {
 
 void restore_show_start(Demo& demo, const ShowStart& start) {
     DemoState& s = demo.state;
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         Scene& scene = *s.scenes[k];
         scene = start.scenes[k];
         for (int i = 0; i < scene.object_count; ++i) {
@@ -52,8 +52,8 @@ void restore_show_start(Demo& demo, const ShowStart& start) {
     }
     *demo.tracer = start.tracer;
     std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
-    // Start-up steps 24 and 27; segment 9 clears the scratch page's window
-    // before every use.
+    // As start-up leaves them; the greetings segment clears the scratch page's
+    // window before every use.
     std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
     std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
 }

@@ -8,12 +8,29 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 
 namespace {
+
+// Every bound is open on both sides: the millisecond after a bound is the
+// segment's first, the bound itself and everything from 180000 on no one's.
+TEST(TimelineSegments, OpenIntervalsBetweenTheBounds) {
+    Segment found;
+    for (uint32_t k = 0; k < SEGMENT_COUNT; ++k) {
+        EXPECT_FALSE(drawing_segment(TIMELINE_BOUNDS[k], &found)) << k;
+        ASSERT_TRUE(drawing_segment(TIMELINE_BOUNDS[k] + 1, &found)) << k;
+        EXPECT_EQ(found, Segment(k));
+        ASSERT_TRUE(drawing_segment(TIMELINE_BOUNDS[k + 1] - 1, &found)) << k;
+        EXPECT_EQ(found, Segment(k));
+    }
+    EXPECT_FALSE(drawing_segment(180000, &found));
+    EXPECT_FALSE(drawing_segment(0xFFFFFFFFu, &found));
+    EXPECT_TRUE(drawing_segment(29001, &found) && found == Segment::CREDIT_0);
+    EXPECT_TRUE(drawing_segment(175000, &found) && found == Segment::FINALE);
+}
 
 class TimelineTest : public ::testing::Test {
 protected:
@@ -59,18 +76,18 @@ TEST_F(TimelineTest, BoundsAndLateTimesLeaveEverythingAsItWas) {
 
 TEST_F(TimelineTest, TitleSphereTurnsByTheBaseAngle) {
     render(1);
-    const SceneObject& sphere = *demo->state.scenes[6]->objects[0];
+    const SceneObject& sphere = *demo->state.scenes[SLOT_TITLE]->objects[0];
     EXPECT_NEAR(sphere.angles[1], -0.78515, 5e-6);
     EXPECT_EQ(sphere.angles[1], float(1.0 * double(0.001f) * 0.25 - double(0.785398f)));
     EXPECT_EQ(sphere.angles[0], 0.0f);
     EXPECT_EQ(sphere.angles[2], 0.0f);
 }
 
-// Segment 5 changes the hole's radius with the base angle; the derived values
+// CREDIT_2 changes the hole's radius with the base angle; the derived values
 // follow it.
 TEST_F(TimelineTest, CodeCreditBreathesTheHole) {
     render(40000);
-    const SceneObject& hole = *demo->state.scenes[2]->objects[0]->sub_object;
+    const SceneObject& hole = *demo->state.scenes[SLOT_CREDIT_2]->objects[0]->sub_object;
     const float a = float(40000.0 * double(0.001f) * 0.25 - double(0.785398f));
     EXPECT_EQ(hole.radius, 35.0f + 12.0f * std::sin(a));
     EXPECT_EQ(hole.radius_sq, hole.radius * hole.radius);
@@ -80,7 +97,7 @@ TEST_F(TimelineTest, CodeCreditBreathesTheHole) {
 
 TEST_F(TimelineTest, GreetingFlightMovesTheCamera) {
     render(83000);
-    const Camera& camera = *demo->state.scenes[5]->camera;
+    const Camera& camera = *demo->state.scenes[SLOT_GREETINGS]->camera;
     EXPECT_EQ(camera.angles[2], float(4000.0 * double(0.001f) * double(-0.175f)));
     EXPECT_EQ(camera.position.z, -76.0f);
 }

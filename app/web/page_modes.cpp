@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t BENCH_FPS = 60;
 constexpr double BENCH_SLICE_MS = 200;   // frames per animation frame, by time
 
-uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
 
 bool run_frame_at(Demo& demo, uint32_t t) {
     web_set_virtual_time(demo.state.clock_start + t);
