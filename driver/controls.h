@@ -34,10 +34,6 @@
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
 constexpr uint32_t SEEK_JUMP_MS = 10000;      // Left and Right
 
-// Windows virtual-key codes, as the presenter hands keys on.
-constexpr uint32_t KEY_TAB = 0x09, KEY_SPACE = 0x20, KEY_PAGE_UP = 0x21, KEY_PAGE_DOWN = 0x22,
-                   KEY_HOME = 0x24, KEY_LEFT = 0x25, KEY_RIGHT = 0x27;
-
 struct ShowStart;
 
 struct ShowControls {

@@ -9,6 +9,7 @@
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "platform/offline/offline.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -199,10 +200,10 @@ TEST_F(AudioOutputTest, WithoutTheThreadTheCallerMixes) {
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
     Module* module = load_song(callbacks, song_resource(SONG));
     ASSERT_NE(module, nullptr);
-    const int threads = offline_thread_count();
+    const int threads = process_thread_count();
     ASSERT_TRUE(start_playback(out, module));
     EXPECT_FALSE(out.thread.joinable());
-    EXPECT_EQ(offline_thread_count(), threads);
+    EXPECT_EQ(process_thread_count(), threads);
     EXPECT_EQ(ring(), std::vector<int16_t>(song.begin(), song.begin() + 88400 * 2));
 
     mix_due_blocks(out);   // the device has not moved

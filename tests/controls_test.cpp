@@ -274,7 +274,7 @@ TEST_F(ControlsTest, WithoutTheOptionsOnlyEscapeActs) {
         ASSERT_TRUE(frame_at(demo, grid_time(i)));
         ASSERT_EQ(frame_hash(demo.state.screen), reference[i]) << grid_time(i);
     }
-    offline_queue_event(WINDOW_KEY_DOWN, 0x1B);
+    offline_queue_event(WINDOW_KEY_DOWN, KEY_ESCAPE);
     ASSERT_TRUE(frame_at(demo, 1100));   // the present pumps Escape
     EXPECT_FALSE(frame_at(demo, 1200));
     demo_shutdown(demo);
