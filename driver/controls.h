@@ -34,10 +34,10 @@
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
 constexpr uint32_t SEEK_JUMP_MS = 10000;      // Left and Right
 
-struct ShowStart;
+struct DemoStart;
 
-struct ShowControls {
-    ShowStart* start;          // the show as at its first start
+struct DemoControls {
+    DemoStart* start;          // the show as at its first start
     uint32_t* scratch_frame;   // a frame the replay draws into and nobody shows
     SongSnapshots songs;       // empty when no music plays
     bool paused;
@@ -65,8 +65,8 @@ bool controlled_frame(Demo& demo);
 
 // The show at T as described above; the clock then reads T. Paused, the show
 // stays paused and holds the frame of T.
-void seek_show(Demo& demo, uint32_t ms);
-void pause_show(Demo& demo, bool paused);
+void seek_demo(Demo& demo, uint32_t ms);
+void pause_demo(Demo& demo, bool paused);
 
 // Segment k first draws at segment_start(k), the millisecond after its opening
 // bound (k counts as Segment does, a k past the last is the last). The segment
@@ -79,7 +79,7 @@ uint32_t segment_at(uint32_t ms);
 uint32_t next_segment_target(uint32_t ms);
 uint32_t previous_segment_target(uint32_t ms);
 
-// The show's start, kept and put back (show_start.cpp).
-ShowStart* keep_show_start(const Demo& demo);
-void restore_show_start(Demo& demo, const ShowStart& start);
-void release_show_start(ShowStart* start);
+// The show's start, kept and put back (demo_start.cpp).
+DemoStart* keep_demo_start(const Demo& demo);
+void restore_demo_start(Demo& demo, const DemoStart& start);
+void release_demo_start(DemoStart* start);

@@ -16,7 +16,7 @@ struct Module;
 struct TracerContext;
 struct GeneratorContext;
 struct AudioOutput;
-struct ShowControls;
+struct DemoControls;
 struct ModuleName;
 
 constexpr uint32_t DEMO_END_MS = 175000;
@@ -48,8 +48,8 @@ struct DemoState {
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
 // overlay, the show again from its start when it ends, a start elsewhere than
-// at 0. Each entry point chooses; all off (the Windows program) keeps the show
-// as it always was.
+// at 0. Each entry point chooses; all off (the Windows program) leaves Escape
+// the only key, the show ending at its end and starting at 0.
 struct ViewerOptions {
     bool keys;            // Space, Left, Right, Page Up, Page Down, Home, Tab
     bool loop;            // past the end, the show starts again as at its first start
@@ -73,7 +73,7 @@ struct Demo {
     // music/audio_output.h); null: the message boxes.
     void (*music_failure)(const ModuleName* song, const char* reason);
     ViewerOptions viewer;
-    ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
+    DemoControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
 
 // Clears the frame and draws the loading bar filled to `fill` (0 .. 15, 20

@@ -82,10 +82,10 @@ uint32_t previous_segment_target(uint32_t ms) {
     return segment_start(k);
 }
 
-void seek_show(Demo& demo, uint32_t ms) {
-    ShowControls& c = *demo.controls;
+void seek_demo(Demo& demo, uint32_t ms) {
+    DemoControls& c = *demo.controls;
     DemoState& s = demo.state;
-    restore_show_start(demo, *c.start);
+    restore_demo_start(demo, *c.start);
     replay_before(demo, ms);
     if (demo.audio && demo.music)
         audio_seek(*demo.audio, c.songs, first_block_at(ms, demo.audio->rate, demo.audio->block_frames));

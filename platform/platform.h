@@ -1,7 +1,7 @@
-// The show's only door to the machine. The core calls these free functions and
-// nothing else of the operating system; one backend implements them, chosen
-// once at start-up with platform_select (platform/backend.h). There are four,
-// one folder each:
+// The show's only door to the machine. The portable program calls these free
+// functions and nothing else of the operating system; one backend implements
+// them, chosen once at start-up with platform_select (platform/backend.h).
+// There are four, one folder each:
 // - win32/: the Windows program: DirectDraw, waveOut, the dialog resource;
 // - sdl/: the Linux program's live show: an SDL window, SDL audio, a dialog
 //   of its own;

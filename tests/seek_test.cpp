@@ -110,7 +110,7 @@ TEST(Seek, RebuildsTheShowOfEverySegment) {
         const size_t k = n % 2 == 0 ? n / 2 : TARGETS - 1 - n / 2;
         const Residue& r = TABLE[k];
         const auto began = std::chrono::steady_clock::now();
-        seek_show(demo, r.ms);
+        seek_demo(demo, r.ms);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (std::getenv("SEEK_REPORT")) std::printf("seek %u: %.1f ms\n", r.ms, took * 1000);
         frame_at(demo, r.ms);

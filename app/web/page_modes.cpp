@@ -112,7 +112,7 @@ void page_run_song(uint32_t seconds) {
     if (module) {
         Sha256 hash;
         sha256_init(hash);
-        const uint32_t frames = seconds * AUDIO_RATE;
+        const uint32_t frames = seconds * uint32_t(OUTPUT_RATE);
         for (uint32_t done = 0; done < frames;) {
             const uint32_t n = frames - done < WEB_PULL_FRAMES ? frames - done : WEB_PULL_FRAMES;
             // The same order as the audio callback: take what is due, then

@@ -10,7 +10,7 @@
 #include "fx2d/fx2d.h"
 #include "raytracer/raytracer.h"
 
-struct ShowStart {
+struct DemoStart {
     Scene scenes[SCENE_COUNT];                          // records, pointers included
     SceneObject objects[SCENE_COUNT][MAX_SCENE_OBJECTS];
     SceneObject sub_objects[SCENE_COUNT][MAX_SCENE_OBJECTS];   // composites' parts
@@ -20,9 +20,9 @@ struct ShowStart {
     uint32_t moved_count;
 };
 
-ShowStart* keep_show_start(const Demo& demo) {
+DemoStart* keep_demo_start(const Demo& demo) {
     const DemoState& s = demo.state;
-    ShowStart* start = alloc_array<ShowStart>(1);
+    DemoStart* start = alloc_array<DemoStart>(1);
     for (int k = 0; k < SCENE_COUNT; ++k) {
         const Scene& scene = *s.scenes[k];
         start->scenes[k] = scene;
@@ -39,7 +39,7 @@ ShowStart* keep_show_start(const Demo& demo) {
     return start;
 }
 
-void restore_show_start(Demo& demo, const ShowStart& start) {
+void restore_demo_start(Demo& demo, const DemoStart& start) {
     DemoState& s = demo.state;
     for (int k = 0; k < SCENE_COUNT; ++k) {
         Scene& scene = *s.scenes[k];
@@ -58,7 +58,7 @@ void restore_show_start(Demo& demo, const ShowStart& start) {
     std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
 }
 
-void release_show_start(ShowStart* start) {
+void release_demo_start(DemoStart* start) {
     if (!start) return;
     release_array(start->moved, start->moved_count);
     release_array(start, 1);
