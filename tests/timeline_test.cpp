@@ -84,15 +84,18 @@ TEST_F(TimelineTest, TitleSphereTurnsByTheBaseAngle) {
 }
 
 // CREDIT_2 changes the hole's radius with the base angle; the derived values
-// follow it.
+// follow it. At 40000 ms the angle is 10 - 0.785398 = 9.214602 rad, whose sine
+// is 0.2086315, so the radius is 35 + 12 * 0.2086315 = 37.50358; the float
+// values to the bit.
 TEST_F(TimelineTest, CodeCreditBreathesTheHole) {
     render(40000);
     const SceneObject& hole = *demo->state.scenes[SLOT_CREDIT_2]->objects[0]->sub_object;
-    const float a = float(40000.0 * double(0.001f) * 0.25 - double(0.785398f));
-    EXPECT_EQ(hole.radius, 35.0f + 12.0f * std::sin(a));
-    EXPECT_EQ(hole.radius_sq, hole.radius * hole.radius);
-    EXPECT_EQ(hole.inv_radius, 1.0f / hole.radius);
-    EXPECT_EQ(hole.angles[0], a);
+    EXPECT_NEAR(hole.angles[0], 9.214602, 5e-6);
+    EXPECT_EQ(hole.angles[0], 0x1.26de06p+3f);
+    EXPECT_NEAR(hole.radius, 37.50358, 5e-5);
+    EXPECT_EQ(hole.radius, 0x1.2c0754p+5f);
+    EXPECT_EQ(hole.radius_sq, 0x1.5fa12ep+10f);   // 1406.518
+    EXPECT_EQ(hole.inv_radius, 0x1.b4dd7p-6f);    // 0.02666412
 }
 
 TEST_F(TimelineTest, GreetingFlightMovesTheCamera) {
