@@ -29,7 +29,7 @@ uint64_t frame_hash(const uint32_t* pixels) {
     return h;
 }
 
-uint32_t grid_time(uint32_t i) { return uint32_t(uint64_t(i) * 1000 / 60); }
+uint32_t grid_time(uint32_t i) { return frame_time(i, 60); }
 
 // The frames of the plain show (no controls) at grid times up to `until`.
 std::vector<uint64_t> reference_frames(uint32_t until) {

@@ -57,10 +57,10 @@ TEST(LoadingBar, StepFourteenAndSixteen) {
     EXPECT_EQ(g[120 * FRAME_WIDTH + 310], 0u);
 }
 
-// Start-up presents the bar before each texture, keeps step 7 for two of them,
-// and ends with steps 13 and 14: fifteen frames, fourteen distinct lengths,
+// Start-up presents the bar before each texture, keeps fill 7 for two of them,
+// and ends with fills 13 and 14: fifteen frames, fourteen distinct lengths,
 // each scaled x2 at 640x480.
-TEST_F(DriverTest, LoadingScreenPresentsTheBarStepsInOrder) {
+TEST_F(DriverTest, LoadingScreenPresentsTheBarFillsInOrder) {
     Shown shown;
     offline_set_frame_sink(keep_frame, &shown);
     ASSERT_TRUE(demo_startup(demo));
