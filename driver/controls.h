@@ -53,8 +53,8 @@ struct DemoControls {
 // before the music, the controls are obtained; between loading the song and
 // playing it, the song is played once into scratch memory for its snapshots
 // (about 0.15 s; before the device plays, so nothing has to be held); after
-// the last start-up step, the show's start is kept, the overlay opened and the show
-// seeked to viewer.start_ms.
+// the last start-up step, the show's start is kept, the overlay opened and
+// the show seeked to viewer.start_ms.
 void open_controls(Demo& demo);
 void keep_song_snapshots(Demo& demo);
 void start_controls(Demo& demo);

@@ -21,8 +21,8 @@ enum class Segment : uint32_t {
     GREETINGS,   // the camera flight with the greeting pages
     FINALE,      // the intro text as particles, then the closing picture
 };
-constexpr uint32_t SEGMENT_COUNT = 10;
-constexpr uint32_t CREDIT_COUNT = 5;
+constexpr uint32_t SEGMENT_COUNT = uint32_t(Segment::FINALE) + 1;
+constexpr uint32_t CREDIT_COUNT = uint32_t(Segment::CREDIT_4) - uint32_t(Segment::CREDIT_0) + 1;
 
 // Segment k draws at the times strictly between TIMELINE_BOUNDS[k] and
 // TIMELINE_BOUNDS[k + 1]; the bounds themselves, and times past the last,

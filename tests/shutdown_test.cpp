@@ -86,7 +86,8 @@ void on_pump(void* user) {
     if (threads > s.most_threads) s.most_threads = threads;
     if (offline_sound_is_open()) s.sound_open_seen = true;
     if (platform_sound_position() != 0) s.sound_played = true;
-    if (s.pumps == s.quit_at) offline_queue_event(s.event, s.event == WINDOW_KEY_DOWN ? uint32_t(KEY_ESCAPE) : 0u);
+    const uint32_t param = s.event == WINDOW_KEY_DOWN ? uint32_t(KEY_ESCAPE) : 0u;
+    if (s.pumps == s.quit_at) offline_queue_event(s.event, param);
 }
 
 class ShutdownTest : public ::testing::Test {

@@ -26,7 +26,8 @@ void presenter_window_event(Presenter& presenter, WindowEvent event, uint32_t pa
         break;
     case WINDOW_KEY_DOWN:
         if (param == KEY_ESCAPE) presenter.quit_requested = true;
-        else if (presenter.key_count < PRESENTER_KEYS) presenter.keys[presenter.key_count++] = Key(param);
+        else if (presenter.key_count < PRESENTER_KEYS)
+            presenter.keys[presenter.key_count++] = Key(param);
         break;
     case WINDOW_ACTIVATE:
         if (!presenter.windowed) presenter.app_active = param != 0;
