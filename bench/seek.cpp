@@ -42,9 +42,9 @@ void seeks(benchmark::State& state) {
     for (auto _ : state)
         for (size_t n = 0; n < targets.size(); ++n) {
             // Alternately near the end and near the start first: far both ways.
-            seek_show(demo, n % 2 ? 0 : DEMO_END_MS);
+            seek_demo(demo, n % 2 ? 0 : DEMO_END_MS);
             const auto start = std::chrono::steady_clock::now();
-            seek_show(demo, targets[n]);
+            seek_demo(demo, targets[n]);
             took.push_back(seconds_since(start));
         }
     std::sort(took.begin(), took.end());

@@ -37,7 +37,7 @@ void whole_show(benchmark::State& state) {
     uint64_t total = 0;
     for (auto _ : state) {
         for (uint64_t i = 0;; ++i) {
-            const uint32_t t = uint32_t(i * 1000 / FPS);
+            const uint32_t t = frame_time(i, FPS);
             offline_set_time(demo.state.clock_start + t);
             auto start = std::chrono::steady_clock::now();
             bool more = demo_frame(demo);

@@ -13,7 +13,7 @@ target_link_libraries(tessaryl_sdl PUBLIC tessaryl_platform PkgConfig::SDL2)
 file(GLOB TESSARYL_LINUX_APP_SOURCES CONFIGURE_DEPENDS app/linux/*.cpp)
 list(REMOVE_ITEM TESSARYL_LINUX_APP_SOURCES ${CMAKE_SOURCE_DIR}/app/linux/main.cpp)
 add_library(tessaryl_linux_app STATIC ${TESSARYL_LINUX_APP_SOURCES})
-target_link_libraries(tessaryl_linux_app PUBLIC tessaryl_core tessaryl_sdl tessaryl_platform PNG::PNG)
+target_link_libraries(tessaryl_linux_app PUBLIC tessaryl_portable tessaryl_sdl tessaryl_platform PNG::PNG)
 
 add_executable(tessaryl app/linux/main.cpp)
 target_link_libraries(tessaryl PRIVATE tessaryl_linux_app)

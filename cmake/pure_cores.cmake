@@ -3,7 +3,7 @@
 # are linked into a directory that is the library's only include root, so a
 # file of theirs that includes driver/, platform/, music/ or video/ (or
 # anything else of the tree) fails this build. The program itself links
-# tessaryl_core; this library proves that the cores need no platform, and
+# tessaryl_portable; this library proves that the cores need no platform, and
 # serves the fuzz targets that exercise them alone.
 set(TESSARYL_PURE_ROOT ${CMAKE_BINARY_DIR}/pure-cores)
 file(MAKE_DIRECTORY ${TESSARYL_PURE_ROOT})

@@ -22,7 +22,7 @@ file(GLOB TESSARYL_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/we
 set(TESSARYL_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 add_executable(tessaryl_web ${TESSARYL_WEB_SOURCES})
 set_target_properties(tessaryl_web PROPERTIES OUTPUT_NAME tessaryl LINK_DEPENDS ${TESSARYL_WEB_LIBRARY})
-target_link_libraries(tessaryl_web PRIVATE tessaryl_core tessaryl_platform)
+target_link_libraries(tessaryl_web PRIVATE tessaryl_portable tessaryl_platform)
 target_link_options(tessaryl_web PRIVATE
   --js-library=${TESSARYL_WEB_LIBRARY} -sENVIRONMENT=web -sINITIAL_MEMORY=48MB
   -sALLOW_MEMORY_GROWTH=1)
@@ -56,7 +56,7 @@ if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)   # include(CTest) comes later
   add_executable(page_unit_test ${CMAKE_SOURCE_DIR}/tests/web/page_unit_test.cpp
     ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/app/web/page_query.cpp
     ${CMAKE_SOURCE_DIR}/app/web/sha256.cpp)
-  target_link_libraries(page_unit_test PRIVATE tessaryl_core tessaryl_platform GTest::gtest GTest::gtest_main)
+  target_link_libraries(page_unit_test PRIVATE tessaryl_portable tessaryl_platform GTest::gtest GTest::gtest_main)
   target_link_options(page_unit_test PRIVATE --js-library=${TESSARYL_WEB_LIBRARY})
   include(GoogleTest)
   gtest_discover_tests(page_unit_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")

@@ -31,7 +31,7 @@ file(GLOB TESSARYL_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/
 add_executable(tessaryl WIN32 ${CMAKE_SOURCE_DIR}/app/windows/main.cpp ${TESSARYL_WIN32_SOURCES}
                ${TESSARYL_RC})
 target_include_directories(tessaryl PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(tessaryl PRIVATE tessaryl_core tessaryl_platform winmm)
+target_link_libraries(tessaryl PRIVATE tessaryl_portable tessaryl_platform winmm)
 # Shipped without symbols; the unit tests keep theirs.
 target_link_options(tessaryl PRIVATE -s)
 

@@ -6,7 +6,7 @@
 #include "common/memory.h"
 #include "common/types.h"
 #include "driver/controls.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "platform/platform.h"
 #include "video/overlay.h"
 
@@ -18,15 +18,16 @@ constexpr uint32_t FPS_PERIOD_MS = 1000;
 
 bool any_option(const ViewerOptions& v) { return v.keys || v.loop || v.start_ms != 0; }
 
-// "mm:ss.t  seg N  F fps", and "paused" while paused.
-void write_overlay_text(ShowControls& c, uint32_t ms) {
+// "mm:ss.t  seg N  F fps", and "paused" while paused. N counts segments from 1,
+// as a viewer does.
+void write_overlay_text(DemoControls& c, uint32_t ms) {
     const uint32_t tenths = ms / 100;
     std::snprintf(c.overlay.text, OVERLAY_TEXT, "%02u:%02u.%u  seg %u  %u fps%s",
                   tenths / 600, tenths / 10 % 60, tenths % 10, segment_at(ms) + 1, c.fps,
                   c.paused ? "  paused" : "");
 }
 
-void count_frame(ShowControls& c) {
+void count_frame(DemoControls& c) {
     ++c.fps_frames;
     const uint32_t now = platform_tick_count();
     const uint32_t elapsed = now - c.fps_mark;
@@ -42,7 +43,7 @@ bool seek_or_end(Demo& demo, uint32_t ms) {
         if (!demo.viewer.loop) return false;
         ms = 0;
     }
-    seek_show(demo, ms);
+    seek_demo(demo, ms);
     return true;
 }
 
@@ -50,7 +51,7 @@ bool seek_or_end(Demo& demo, uint32_t ms) {
 // target of the ones before them, and the show is rebuilt once, at the end.
 bool take_keys(Demo& demo) {
     Presenter& p = demo.presenter;
-    ShowControls& c = *demo.controls;
+    DemoControls& c = *demo.controls;
     const uint32_t count = p.key_count;
     p.key_count = 0;
     if (!demo.viewer.keys) return true;
@@ -58,10 +59,10 @@ bool take_keys(Demo& demo) {
     uint64_t target = demo.state.time_ms;
     for (uint32_t i = 0; i < count; ++i) {
         switch (p.keys[i]) {
-        case KEY_SPACE: pause_show(demo, !c.paused); break;
+        case KEY_SPACE: pause_demo(demo, !c.paused); break;
         case KEY_TAB: c.overlay.visible = !c.overlay.visible; break;
-        case KEY_LEFT: target = target > SEEK_STEP_MS ? target - SEEK_STEP_MS : 0; seek = true; break;
-        case KEY_RIGHT: target += SEEK_STEP_MS; seek = true; break;
+        case KEY_LEFT: target = target > SEEK_JUMP_MS ? target - SEEK_JUMP_MS : 0; seek = true; break;
+        case KEY_RIGHT: target += SEEK_JUMP_MS; seek = true; break;
         case KEY_PAGE_DOWN: target = next_segment_target(uint32_t(target)); seek = true; break;
         case KEY_PAGE_UP: target = previous_segment_target(uint32_t(target)); seek = true; break;
         case KEY_HOME: target = 0; seek = true; break;
@@ -73,7 +74,7 @@ bool take_keys(Demo& demo) {
 }
 
 void present(Demo& demo) {
-    ShowControls& c = *demo.controls;
+    DemoControls& c = *demo.controls;
     if (c.overlay.visible) write_overlay_text(c, demo.state.time_ms);
     present_scaled(demo.presenter, demo.state.scaled, demo.state.screen);
 }
@@ -81,7 +82,7 @@ void present(Demo& demo) {
 }  // namespace
 
 void open_controls(Demo& demo) {
-    demo.controls = any_option(demo.viewer) ? alloc_array<ShowControls>(1) : nullptr;
+    demo.controls = any_option(demo.viewer) ? alloc_array<DemoControls>(1) : nullptr;
 }
 
 void keep_song_snapshots(Demo& demo) {
@@ -92,9 +93,9 @@ void keep_song_snapshots(Demo& demo) {
 }
 
 void start_controls(Demo& demo) {
-    ShowControls* c = demo.controls;
+    DemoControls* c = demo.controls;
     if (!c) return;
-    c->start = keep_show_start(demo);
+    c->start = keep_demo_start(demo);
     c->scratch_frame = alloc_array<uint32_t>(FRAME_PIXELS);
     overlay_open(c->overlay, demo.settings.width, demo.settings.height);
     demo.presenter.overlay = &c->overlay;
@@ -104,19 +105,19 @@ void start_controls(Demo& demo) {
 }
 
 void release_controls(Demo& demo) {
-    ShowControls* c = demo.controls;
+    DemoControls* c = demo.controls;
     if (!c) return;
     demo.presenter.overlay = nullptr;
     overlay_close(c->overlay);
     if (c->songs.contexts) release_song_snapshots(c->songs);
-    release_show_start(c->start);
+    release_demo_start(c->start);
     release_array(c->scratch_frame, FRAME_PIXELS);
     release_array(c, 1);
     demo.controls = nullptr;
 }
 
-void pause_show(Demo& demo, bool paused) {
-    ShowControls& c = *demo.controls;
+void pause_demo(Demo& demo, bool paused) {
+    DemoControls& c = *demo.controls;
     if (paused == c.paused) return;
     const uint32_t now = platform_tick_count();
     platform_sound_pause(paused);
@@ -135,7 +136,7 @@ bool demo_paused(const Demo& demo) { return demo.controls && demo.controls->paus
 
 bool controlled_frame(Demo& demo) {
     DemoState& s = demo.state;
-    ShowControls& c = *demo.controls;
+    DemoControls& c = *demo.controls;
     if (c.over || !take_keys(demo)) return false;
     if (c.paused) {
         // The timeline does not run again for the held time: it would apply

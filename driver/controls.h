@@ -27,21 +27,17 @@
 #include <cstdint>
 
 #include "driver/demo.h"
-#include "driver/steps.h"   // the timeline's segments
+#include "driver/timeline.h"
 #include "music/audio_seek.h"
 #include "video/overlay.h"
 
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
-constexpr uint32_t SEEK_STEP_MS = 10000;      // Left and Right
+constexpr uint32_t SEEK_JUMP_MS = 10000;      // Left and Right
 
-// Windows virtual-key codes, as the presenter hands keys on.
-constexpr uint32_t KEY_TAB = 0x09, KEY_SPACE = 0x20, KEY_PAGE_UP = 0x21, KEY_PAGE_DOWN = 0x22,
-                   KEY_HOME = 0x24, KEY_LEFT = 0x25, KEY_RIGHT = 0x27;
+struct DemoStart;
 
-struct ShowStart;
-
-struct ShowControls {
-    ShowStart* start;          // the show as at its first start
+struct DemoControls {
+    DemoStart* start;          // the show as at its first start
     uint32_t* scratch_frame;   // a frame the replay draws into and nobody shows
     SongSnapshots songs;       // empty when no music plays
     bool paused;
@@ -57,8 +53,8 @@ struct ShowControls {
 // before the music, the controls are obtained; between loading the song and
 // playing it, the song is played once into scratch memory for its snapshots
 // (about 0.15 s; before the device plays, so nothing has to be held); after
-// the last step, the show's start is kept, the overlay opened and the show
-// seeked to viewer.start_ms.
+// the last start-up step, the show's start is kept, the overlay opened and
+// the show seeked to viewer.start_ms.
 void open_controls(Demo& demo);
 void keep_song_snapshots(Demo& demo);
 void start_controls(Demo& demo);
@@ -69,12 +65,12 @@ bool controlled_frame(Demo& demo);
 
 // The show at T as described above; the clock then reads T. Paused, the show
 // stays paused and holds the frame of T.
-void seek_show(Demo& demo, uint32_t ms);
-void pause_show(Demo& demo, bool paused);
+void seek_demo(Demo& demo, uint32_t ms);
+void pause_demo(Demo& demo, bool paused);
 
-// Segment k (0..9) first draws at segment_start(k), the millisecond after its
-// opening bound. The segment showing at t: the last one started at or before
-// t (0 before the first).
+// Segment k first draws at segment_start(k), the millisecond after its opening
+// bound (k counts as Segment does, a k past the last is the last). The segment
+// showing at t: the last one started at or before t (TITLE before the first).
 uint32_t segment_start(uint32_t k);
 uint32_t segment_at(uint32_t ms);
 // Page Down: the next segment's start, or past the end (DEMO_END_MS + 1) from
@@ -83,7 +79,7 @@ uint32_t segment_at(uint32_t ms);
 uint32_t next_segment_target(uint32_t ms);
 uint32_t previous_segment_target(uint32_t ms);
 
-// The show's start, kept and put back (show_start.cpp).
-ShowStart* keep_show_start(const Demo& demo);
-void restore_show_start(Demo& demo, const ShowStart& start);
-void release_show_start(ShowStart* start);
+// The show's start, kept and put back (demo_start.cpp).
+DemoStart* keep_demo_start(const Demo& demo);
+void restore_demo_start(Demo& demo, const DemoStart& start);
+void release_demo_start(DemoStart* start);

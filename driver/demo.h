@@ -6,6 +6,7 @@
 
 #include "driver/settings.h"
 #include "fx2d/fx2d.h"
+#include "raytracer/scene_slots.h"
 #include "texgen/texture_library.h"
 #include "video/video.h"
 
@@ -15,18 +16,21 @@ struct Module;
 struct TracerContext;
 struct GeneratorContext;
 struct AudioOutput;
-struct ShowControls;
+struct DemoControls;
 struct ModuleName;
 
 constexpr uint32_t DEMO_END_MS = 175000;
+
+// The show time of frame `index` of a run at `fps` frames per second, the grid
+// every offline run and every seek replays on: floor(index * 1000 / fps) ms.
+inline uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
 constexpr int32_t LOADING_BAR_Y = 120;
-constexpr int SCENE_SLOTS = 9;
 constexpr int PICTURE_COUNT = 5;
 
 // Everything the picture side owns from start-up to shut-down. Frames are
 // 320x240 pixels 0x00RRGGBB, pages 512x512, the font 512x256.
 struct DemoState {
-    Scene* scenes[SCENE_SLOTS];
+    Scene* scenes[SCENE_COUNT];
     TextParticles* text_particles;
     uint32_t* screen;              // the frame that is presented
     uint32_t* work;                // render target and scratch frame of the timeline
@@ -44,8 +48,8 @@ struct DemoState {
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
 // overlay, the show again from its start when it ends, a start elsewhere than
-// at 0. Each entry point chooses; all off (the Windows program) keeps the show
-// as it always was.
+// at 0. Each entry point chooses; all off (the Windows program) leaves Escape
+// the only key, the show ending at its end and starting at 0.
 struct ViewerOptions {
     bool keys;            // Space, Left, Right, Page Up, Page Down, Home, Tab
     bool loop;            // past the end, the show starts again as at its first start
@@ -69,19 +73,19 @@ struct Demo {
     // music/audio_output.h); null: the message boxes.
     void (*music_failure)(const ModuleName* song, const char* reason);
     ViewerOptions viewer;
-    ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
+    DemoControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
 
-// Clears the frame and draws the bar of `step` around row y; steps above 15 do
-// nothing at all.
-void draw_loading_bar(uint32_t* frame, uint32_t step, int32_t y);
+// Clears the frame and draws the loading bar filled to `fill` (0 .. 15, 20
+// pixels each) around row y; a fill above 15 does nothing at all.
+void draw_loading_bar(uint32_t* frame, uint32_t fill, int32_t y);
 
-// Start-up steps 2 to 29 with the settings in demo.settings. False when the
+// The whole start-up with the settings in demo.settings. False when the
 // presenter cannot open: the caller then ends with exit code 1 at once.
 bool demo_startup(Demo& demo);
-// The same start-up in DEMO_STARTUP_STEPS pieces, to be run in order from 0,
+// The same start-up in DEMO_STARTUP_STEPS steps, to be run in order from 0,
 // each at most once; a front end may return to its event loop between them
-// (every bar step presents). Only piece 0 (buffers and the presenter) can
+// (every loading bar presents). Only step 0 (buffers and the presenter) can
 // fail, like demo_startup, and then nothing is left to release.
 constexpr uint32_t DEMO_STARTUP_STEPS = 27;
 bool demo_startup_step(Demo& demo, uint32_t step);

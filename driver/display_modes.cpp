@@ -48,7 +48,7 @@ void add_unique(DisplayModeList& list, int32_t width, int32_t height, int32_t bi
 
 void fill_from_driver(DisplayModeList& list) {
     for (uint32_t device = 0; platform_display_device(device); ++device) {
-        PlatformDisplayMode m = {};
+        DisplayMode m = {};
         for (uint32_t mode = 0; platform_display_mode(device, mode, &m); ++mode)
             if (m.bits_per_pixel >= MIN_BITS_PER_PIXEL)
                 add_unique(list, m.width, m.height, m.bits_per_pixel);

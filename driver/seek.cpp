@@ -2,7 +2,7 @@
 // the keys go to.
 #include "driver/clock.h"
 #include "driver/controls.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "platform/platform.h"
 
 namespace {
@@ -10,27 +10,21 @@ namespace {
 constexpr uint32_t REPLAY_FPS = 60;
 constexpr uint32_t SECOND_MS = 1000;
 
-uint32_t grid_time(uint32_t i) { return uint32_t(uint64_t(i) * SECOND_MS / REPLAY_FPS); }
+uint32_t grid_time(uint32_t i) { return frame_time(i, REPLAY_FPS); }
 
-// Whether the timeline draws at t: inside a segment's open interval.
-bool draws_at(uint32_t t) {
-    for (uint32_t k = 0; k < SEGMENT_COUNT; ++k)
-        if (TIMELINE_BOUNDS[k] < t && t < TIMELINE_BOUNDS[k + 1]) return true;
-    return false;
-}
-
-// Segments 1, 3 to 7 and 9 render into `work` and carry it to the next frame;
-// 2, 8 and 10 redraw the screen alone.
+// Whether the timeline draws into `work` at t, which carries it to the next
+// frame.
 bool draws_into_work(uint32_t t) {
-    const uint32_t k = segment_at(t);
-    return draws_at(t) && k != 1 && k != 7 && k != 9;
+    Segment k;
+    return drawing_segment(t, &k) && draws_into_work(k);
 }
 
 // The last frame of a segment leaves the tracer's remembered occluder to the
 // segments after it, which may never replace it (a scene without shadows).
 bool ends_segment(uint32_t i) {
-    const uint32_t t = grid_time(i), next = grid_time(i + 1);
-    return draws_at(t) && (!draws_at(next) || segment_at(next) != segment_at(t));
+    Segment here, next;
+    return drawing_segment(grid_time(i), &here) &&
+           (!drawing_segment(grid_time(i + 1), &next) || next != here);
 }
 
 // Runs the grid frames before t: drawn for the last SEEK_REPLAY_FRAMES of them
@@ -47,8 +41,9 @@ void replay_before(Demo& demo, uint32_t t) {
             ++counted;
         }
     if (counted < SEEK_REPLAY_FRAMES) first_drawn = 0;
-    // From the last segment on that draws into `work`, the trails are never shown.
-    if (t > TIMELINE_BOUNDS[SEGMENT_COUNT - 1]) first_drawn = last + 1;
+    // From the finale on, which draws no scene into `work`, the trails are
+    // never shown again.
+    if (t > opening_bound(Segment::FINALE)) first_drawn = last + 1;
     // A segment's last frame is drawn for the occluder alone, into scratch:
     // drawn into `work` it would leave there trails that the frames skipped
     // after it would have worn away.
@@ -87,10 +82,10 @@ uint32_t previous_segment_target(uint32_t ms) {
     return segment_start(k);
 }
 
-void seek_show(Demo& demo, uint32_t ms) {
-    ShowControls& c = *demo.controls;
+void seek_demo(Demo& demo, uint32_t ms) {
+    DemoControls& c = *demo.controls;
     DemoState& s = demo.state;
-    restore_show_start(demo, *c.start);
+    restore_demo_start(demo, *c.start);
     replay_before(demo, ms);
     if (demo.audio && demo.music)
         audio_seek(*demo.audio, c.songs, first_block_at(ms, demo.audio->rate, demo.audio->block_frames));

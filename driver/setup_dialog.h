@@ -6,14 +6,7 @@
 #include <cstdint>
 
 #include "driver/settings.h"
-
-// Two modes are equal when all three fields are equal. bits_per_pixel is the
-// storage size of a pixel, not its colour depth.
-struct DisplayMode {
-    int32_t width;
-    int32_t height;
-    int32_t bits_per_pixel;
-};
+#include "platform/platform.h"   // DisplayMode
 
 // Owns `entries` (obtained with alloc_array, exactly `count` long).
 struct DisplayModeList {

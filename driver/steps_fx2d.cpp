@@ -15,13 +15,12 @@ constexpr int FONT_IMAGE = 158;
 constexpr int FINAL_IMAGE = 188;
 // pictures[k] comes from IMAGE PICTURE_IMAGES[k]: the order the credits run in.
 constexpr int PICTURE_IMAGES[PICTURE_COUNT] = {151, 150, 152, 154, 153};
-constexpr int TITLE_SLOT = 6;
 
 // The texels of the texture bound to object 0 of the title scene, found in the
 // library that owns them (objects only borrow their textures); null while no
 // such binding exists.
 uint32_t* title_texels(Demo& demo) {
-    const Scene* scene = demo.state.scenes[TITLE_SLOT];
+    const Scene* scene = demo.state.scenes[SLOT_TITLE];
     if (scene == nullptr || scene->object_count == 0 || scene->objects[0] == nullptr)
         return nullptr;
     const uint32_t* bound = scene->objects[0]->texture;
@@ -86,13 +85,13 @@ void draw_title_texture(Demo& demo) {
 void prepare_particle_sprite(Demo& demo) {
     // Needs the title scene and the tracer's scratch; without them the sprite
     // stays black.
-    if (demo.tracer == nullptr || demo.state.scenes[TITLE_SLOT] == nullptr) return;
+    if (demo.tracer == nullptr || demo.state.scenes[SLOT_TITLE] == nullptr) return;
     DemoState& s = demo.state;
     std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
     // The show's own tracer context: the occluder this render leaves is the
     // one the first frame starts from. The title scene has no keyframe
     // tracks, so the time does not matter.
-    render_scene(*demo.tracer, s.work, *s.scenes[TITLE_SLOT], 0);
+    render_scene(*demo.tracer, s.work, *s.scenes[SLOT_TITLE], 0);
     build_particle_sprite(s.text_particles->sprite, s.work);
 }
 

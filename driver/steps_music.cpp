@@ -1,5 +1,5 @@
-// Music steps: the music starts right before the show clock (step 25) and is
-// freed, then the device closed, at shut-down (step 7). The tools render the
+// Music steps: the music starts right before the show clock is taken and is
+// freed, then the device closed, last at shut-down. The tools render the
 // music apart and skip both.
 #include "driver/controls.h"
 #include "driver/steps.h"

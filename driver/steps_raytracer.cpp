@@ -1,13 +1,13 @@
 // Ray tracer steps of start-up and shut-down: the nine scene records with their
-// sample grids and direction tables (step 3), the scene constructors (step 12)
-// and their release (shut-down step 3). The tracer context that the timeline
+// sample grids and direction tables, the scene constructors and their
+// release. The tracer context that the timeline
 // renders with is obtained and released alongside.
 #include "common/memory.h"
 #include "driver/steps.h"
 #include "raytracer/raytracer.h"
 
 void allocate_scenes(Demo& demo) {
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         Scene* scene = alloc_array<Scene>(1);
         SampleGrid* grid = alloc_array<SampleGrid>(1);
         init_sample_grid(*grid);
@@ -22,14 +22,14 @@ void allocate_scenes(Demo& demo) {
 }
 
 void build_scenes(Demo& demo) {
-    static void (*const constructors[SCENE_SLOTS])(Scene&) = {
+    static void (*const constructors[SCENE_COUNT])(Scene&) = {
         build_scene_0, build_scene_1, build_scene_2, build_scene_3, build_scene_4,
         build_scene_5, build_scene_6, build_scene_7, build_scene_8};
-    for (int k = 0; k < SCENE_SLOTS; ++k) constructors[k](*demo.state.scenes[k]);
+    for (int k = 0; k < SCENE_COUNT; ++k) constructors[k](*demo.state.scenes[k]);
 }
 
 void release_scenes(Demo& demo) {
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         Scene* scene = demo.state.scenes[k];
         release_array(scene->sample_grid, 1);
         release_array(scene->direction_table, 1);

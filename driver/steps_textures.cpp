@@ -1,8 +1,7 @@
 // Texture steps of start-up and shut-down: the entry table and the generator
-// with its work layers (steps 4, 5), the twelve generations behind the loading
-// bar (15), the binding of scene objects to library textures by name in two
-// groups (16, 21), the work layers' release (29) and the library's (shut-down
-// 1 and 5).
+// with its work layers, the twelve generations behind the loading bar, the
+// binding of scene objects to library textures by name in two groups, the
+// work layers' release at the end of start-up and the library's at shut-down.
 #include "common/memory.h"
 #include "driver/steps.h"
 #include "raytracer/raytracer.h"
@@ -11,7 +10,7 @@
 namespace {
 
 struct Generation {
-    uint32_t bar;   // bar step shown before the texture; 0 is a bare present
+    uint32_t bar;   // loading bar fill shown before the texture; 0 is a bare present
     int resource;
     const char* name;
 };
@@ -25,23 +24,26 @@ const Generation GENERATIONS[] = {
 };
 
 struct Binding {
-    int slot;
+    SceneSlot slot;
     uint8_t first_object;
     uint8_t last_object;
     const char* name;
 };
 
 const Binding FIRST_GROUP[] = {
-    {5, 0, 3, "bluewaves2.ctx"}, {5, 4, 4, "bluewaves4.ctx"}, {6, 0, 0, "final.ctx"},
-    {7, 0, 0, "sky.ctx"},        {7, 1, 2, "bluewaves2.ctx"}, {7, 3, 4, "azul03.ctx"},
-    {7, 5, 5, "ondas1.ctx"},     {7, 6, 6, "bluewaves2.ctx"}, {8, 0, 0, "bluewaves1.ctx"},
-    {8, 1, 2, "ondas1.ctx"},     {8, 3, 4, "azul03.ctx"},     {8, 5, 5, "ondas1.ctx"},
-    {8, 6, 6, "bluewaves2.ctx"},
+    {SLOT_GREETINGS, 0, 3, "bluewaves2.ctx"}, {SLOT_GREETINGS, 4, 4, "bluewaves4.ctx"},
+    {SLOT_TITLE, 0, 0, "final.ctx"},          {SLOT_FLOOR, 0, 0, "sky.ctx"},
+    {SLOT_FLOOR, 1, 2, "bluewaves2.ctx"},     {SLOT_FLOOR, 3, 4, "azul03.ctx"},
+    {SLOT_FLOOR, 5, 5, "ondas1.ctx"},         {SLOT_FLOOR, 6, 6, "bluewaves2.ctx"},
+    {SLOT_SLAB, 0, 0, "bluewaves1.ctx"},      {SLOT_SLAB, 1, 2, "ondas1.ctx"},
+    {SLOT_SLAB, 3, 4, "azul03.ctx"},          {SLOT_SLAB, 5, 5, "ondas1.ctx"},
+    {SLOT_SLAB, 6, 6, "bluewaves2.ctx"},
 };
 
 const Binding SECOND_GROUP[] = {
-    {0, 0, 1, "pared.ctx"}, {1, 0, 0, "new_hojas.ctx"}, {2, 0, 0, "piedras.ctx"},
-    {3, 0, 1, "fire2.ctx"}, {4, 0, 1, "new_hojas.ctx"},
+    {SLOT_CREDIT_0, 0, 1, "pared.ctx"}, {SLOT_CREDIT_1, 0, 0, "new_hojas.ctx"},
+    {SLOT_CREDIT_2, 0, 0, "piedras.ctx"}, {SLOT_CREDIT_3, 0, 1, "fire2.ctx"},
+    {SLOT_CREDIT_4, 0, 1, "new_hojas.ctx"},
 };
 
 // Objects that a scene does not have (a scene not built, an object slot above
@@ -67,10 +69,10 @@ void allocate_texture_library(Demo& demo) {
     alloc_work_layers(*demo.generator);
 }
 
-void generate_texture_step(Demo& demo, uint32_t row) {
-    if (row >= sizeof GENERATIONS / sizeof GENERATIONS[0]) return loading_step(demo, 12);
+void generate_library_texture(Demo& demo, uint32_t row) {
+    if (row >= sizeof GENERATIONS / sizeof GENERATIONS[0]) return show_loading_bar(demo, 12);
     const Generation& g = GENERATIONS[row];
-    loading_step(demo, g.bar);
+    show_loading_bar(demo, g.bar);
     // A missing program is reported and gives an all-zero texture.
     ResourceBytes program;
     load_resource_bytes(g.resource, "BIN", program);
@@ -99,7 +101,7 @@ void free_generator(Demo& demo) {
 
 void release_texture_library(Demo& demo) {
     free_texture_library(demo.state.textures);
-    free_generator(demo);   // only when start-up stopped before step 29
+    free_generator(demo);   // only when start-up stopped before its end
     release_array(demo.state.textures.entries, TEXTURE_LIBRARY_CAPACITY);
     demo.state.textures.entries = nullptr;
     demo.state.textures.count = 0;

@@ -1,5 +1,5 @@
-// The timeline: ten segments of open intervals in milliseconds, each rendering
-// one scene and laying the 2D layer over it. Derived values use the
+// The timeline (timeline.h): each segment renders one scene and lays the 2D
+// layer over it. Derived values use the
 // single-precision constants in double arithmetic and are rounded to float where
 // they are handed on; times between segments touch nothing.
 //
@@ -11,9 +11,11 @@
 #include <cstring>
 
 #include "common/types.h"
-#include "driver/steps.h"
+#include "driver/demo.h"
+#include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "raytracer/raytracer.h"
+#include "raytracer/scene_slots.h"
 
 namespace {
 
@@ -26,11 +28,14 @@ constexpr double FADE_STEP = double(0.09090909f);
 constexpr double PARTICLE_GROWTH = double(7.5000005f);   // bit pattern 0x40F00001
 constexpr double PARTICLE_SWING = double(0.75f);
 
+static_assert(CREDIT_COUNT == PICTURE_COUNT, "credit k shows picture k");
+
 void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
 
-struct Times {
-    uint32_t t;
-    double a;     // base angle in radians
+// The frame's show time and what every segment derives from it.
+struct FrameTime {
+    uint32_t ms;
+    double base_angle;   // radians: ms * 0.001 * 0.25 - 0.785398, unrounded
 };
 
 // Renders the scene into the target at `time`; without a tracer applies its
@@ -45,9 +50,9 @@ bool render(TracerContext* tracer, uint32_t* target, Scene& scene, uint32_t time
     return true;
 }
 
-void title_sphere(DemoState& s, TracerContext* tracer, const Times& now) {
-    set_rotation(*s.scenes[6]->objects[0], 0.0f, float(now.a), 0.0f);
-    if (!render(tracer, s.work, *s.scenes[6], now.t)) return;
+void title_sphere(DemoState& s, TracerContext* tracer, const FrameTime& now) {
+    set_rotation(*s.scenes[SLOT_TITLE]->objects[0], 0.0f, float(now.base_angle), 0.0f);
+    if (!render(tracer, s.work, *s.scenes[SLOT_TITLE], now.ms)) return;
     clear(s.screen, FRAME_PIXELS);
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     for (int i = 0; i < 3; ++i) radial_smear(s.work, 160, 120, 5);
@@ -55,25 +60,26 @@ void title_sphere(DemoState& s, TracerContext* tracer, const Times& now) {
     add_frame(s.screen, s.work);
 }
 
-void straight_render(DemoState& s, TracerContext* tracer, int slot, uint32_t time) {
+void straight_render(DemoState& s, TracerContext* tracer, SceneSlot slot, uint32_t time) {
     if (tracer) clear(s.screen, FRAME_PIXELS);
     render(tracer, s.screen, *s.scenes[slot], time);
 }
 
-// Segments 3 to 7: one credit picture over its blurred scene.
-void credit(DemoState& s, TracerContext* tracer, const Times& now, int slot) {
-    const float a = float(now.a);
-    const float a2 = float(2.0 * now.a);   // doubled before the rounding
-    Scene& scene = *s.scenes[slot];
-    switch (slot) {
-    case 0:
+// Segments CREDIT_0 to CREDIT_4: credit k draws scene slot k, blurred, with
+// credit picture k over it.
+void credit(DemoState& s, TracerContext* tracer, const FrameTime& now, int credit) {
+    const float a = float(now.base_angle);
+    const float a2 = float(2.0 * now.base_angle);   // doubled before the rounding
+    Scene& scene = *s.scenes[credit_slot(credit)];
+    switch (credit_slot(credit)) {
+    case SLOT_CREDIT_0:
         set_rotation(*scene.objects[0], a, a2, a);
         set_rotation(*scene.objects[1], a, a2, a);
         break;
-    case 1:
+    case SLOT_CREDIT_1:
         set_rotation(*scene.objects[0], a2, a2, a2);
         break;
-    case 2: {
+    case SLOT_CREDIT_2: {
         set_rotation(*scene.objects[0], a, a, a);
         SceneObject& hole = *scene.objects[0]->sub_object;
         set_rotation(hole, a, a, a);
@@ -82,31 +88,34 @@ void credit(DemoState& s, TracerContext* tracer, const Times& now, int slot) {
         hole.inv_radius = 1.0f / hole.radius;
         break;
     }
-    case 3:
+    case SLOT_CREDIT_3:
         set_rotation(*scene.objects[0], 0.0f, a2, 0.0f);
         set_rotation(*scene.objects[1], a, a, a);
         break;
-    case 4:
+    case SLOT_CREDIT_4:
         set_rotation(*scene.objects[0], a2, a2, 0.0f);
         break;
+    default:
+        break;
     }
-    if (!render(tracer, s.work, scene, now.t)) return;
+    if (!render(tracer, s.work, scene, now.ms)) return;
     clear(s.screen, FRAME_PIXELS);
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
     add_frame(s.screen, s.work);
-    add_picture(s.screen, s.pictures[slot]);
+    add_picture(s.screen, s.pictures[credit]);
 }
 
-// Segment 9: the camera flies and rolls while the greeting pages zoom past.
-void greetings(DemoState& s, TracerContext* tracer, const Times& now) {
-    const double sec = double(now.t - 79000u) * MS;
+// Segment GREETINGS: the camera flies and rolls while the greeting pages zoom
+// past.
+void greetings(DemoState& s, TracerContext* tracer, const FrameTime& now) {
+    const double sec = double(now.ms - opening_bound(Segment::GREETINGS)) * MS;
     const double q = sec * QUARTER;
-    Camera& camera = *s.scenes[5]->camera;
+    Camera& camera = *s.scenes[SLOT_GREETINGS]->camera;
     camera.angles[2] = float(sec * ROLL_RATE);
     camera.position.z = float(-75.0 - sec * QUARTER);
-    if (!render(tracer, s.work, *s.scenes[5], now.t)) return;
+    if (!render(tracer, s.work, *s.scenes[SLOT_GREETINGS], now.ms)) return;
     // Only the scratch page's central window reaches the screen, and every
-    // step below works pixel by pixel: the steps run over that window alone.
+    // operation below works pixel by pixel: they run over that window alone.
     clear_page_window(s.greeting_scratch);
     clear(s.screen, FRAME_PIXELS);
     blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
@@ -128,10 +137,10 @@ void greetings(DemoState& s, TracerContext* tracer, const Times& now) {
     add_page_window(s.screen, s.greeting_scratch);
 }
 
-// Segment 10: the intro text as particles, then the closing picture.
+// Segment FINALE: the intro text as particles, then the closing picture.
 // Posing only (draw false), the particles move and nothing is drawn.
-void finale(DemoState& s, const uint32_t* final_picture, bool draw, const Times& now) {
-    const double sec = double(now.t - 124000u) * MS;
+void finale(DemoState& s, const uint32_t* final_picture, bool draw, const FrameTime& now) {
+    const double sec = double(now.ms - opening_bound(Segment::FINALE)) * MS;
     if (draw) clear(s.screen, FRAME_PIXELS);
     const float r = float(sec * PARTICLE_GROWTH + 10.0);
     if (r < 179.0f) {
@@ -143,28 +152,38 @@ void finale(DemoState& s, const uint32_t* final_picture, bool draw, const Times&
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The frame for s.time_ms; with no tracer the pose alone.
 void timeline(DemoState& s, const uint32_t* final_picture, TracerContext* tracer) {
     const uint32_t t = s.time_ms;
-    const Times now = {t, double(t) * MS * QUARTER - BASE_OFFSET};
-    auto inside = [t](uint32_t k) { return TIMELINE_BOUNDS[k] < t && t < TIMELINE_BOUNDS[k + 1]; };
-    if (inside(0)) title_sphere(s, tracer, now);
-    else if (inside(1)) straight_render(s, tracer, 7, t - TIMELINE_BOUNDS[1]);
-    else if (inside(2)) credit(s, tracer, now, 0);
-    else if (inside(3)) credit(s, tracer, now, 1);
-    else if (inside(4)) credit(s, tracer, now, 2);
-    else if (inside(5)) credit(s, tracer, now, 3);
-    else if (inside(6)) credit(s, tracer, now, 4);
-    else if (inside(7)) straight_render(s, tracer, 8, t - TIMELINE_BOUNDS[7]);
-    else if (inside(8)) greetings(s, tracer, now);
-    else if (inside(9)) finale(s, final_picture, tracer != nullptr, now);
+    Segment segment;
+    if (!drawing_segment(t, &segment)) return;
+    const FrameTime now = {t, double(t) * MS * QUARTER - BASE_OFFSET};
+    switch (segment) {
+    case Segment::TITLE: title_sphere(s, tracer, now); break;
+    case Segment::FLOOR: straight_render(s, tracer, SLOT_FLOOR, t - opening_bound(segment)); break;
+    case Segment::CREDIT_0:
+    case Segment::CREDIT_1:
+    case Segment::CREDIT_2:
+    case Segment::CREDIT_3:
+    case Segment::CREDIT_4:
+        credit(s, tracer, now, int(uint32_t(segment) - uint32_t(Segment::CREDIT_0)));
+        break;
+    case Segment::SLAB: straight_render(s, tracer, SLOT_SLAB, t - opening_bound(segment)); break;
+    case Segment::GREETINGS: greetings(s, tracer, now); break;
+    case Segment::FINALE: finale(s, final_picture, tracer != nullptr, now); break;
+    }
 }
 
 }  // namespace
+
+bool drawing_segment(uint32_t t, Segment* segment) {
+    for (uint32_t k = 0; k < SEGMENT_COUNT; ++k)
+        if (TIMELINE_BOUNDS[k] < t && t < TIMELINE_BOUNDS[k + 1]) {
+            *segment = Segment(k);
+            return true;
+        }
+    return false;
+}
 
 void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tracer) {
     timeline(s, final_picture, &tracer);

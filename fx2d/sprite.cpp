@@ -1,6 +1,6 @@
 // The particle sprite: a small, slightly softened picture of the title sphere
-// (scene slot 6 with the title drawn into its texture), sampled once during
-// loading from a blurred render that the driver makes.
+// (scene SLOT_TITLE, with the title drawn into its texture), sampled once
+// during loading from a blurred render that the driver makes.
 #include "common/types.h"
 #include "fx2d/channels.h"
 #include "fx2d/fx2d.h"

@@ -137,7 +137,7 @@ bool stop_playback(AudioOutput& out, Module* module) {
 
 Module* music_load(AudioOutput& out, const ModuleName& name) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    if (!audio_open(out, AUDIO_RATE)) {
+    if (!audio_open(out, uint32_t(OUTPUT_RATE))) {
         report_failure(out, nullptr, nullptr);
         return nullptr;
     }

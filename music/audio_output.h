@@ -22,7 +22,6 @@
 
 #include "music/music.h"
 
-constexpr uint32_t AUDIO_RATE = 44100;
 constexpr uint32_t RING_MS = 1000;
 
 // The frames of one mixed block at `rate`: 20 ms, plus 3, rounded down to a

@@ -229,7 +229,7 @@ void mixer_init(MixerContext& mixer, int32_t rate) {
         mixer.voices[k].step = 1;
     }
     mixer.rate = rate;
-    mixer.ramp_frames = rate * 128 / 44100;
+    mixer.ramp_frames = rate * 128 / OUTPUT_RATE;
     if (mixer.ramp_frames < 1) mixer.ramp_frames = 1;
     mixer.ramp_scale = 1.0f / float(mixer.ramp_frames);
 }

@@ -94,7 +94,7 @@ constexpr int MAX_SAMPLES = 16;
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int CELL_BYTES = 5;
 constexpr uint8_t NOTE_KEY_OFF = 0xFF;
-constexpr int32_t OUTPUT_RATE = 44100;
+constexpr int32_t OUTPUT_RATE = 44100;   // frames per second of every mix and of the device
 
 enum LoopMode : uint8_t { LOOP_NONE = 1, LOOP_FORWARD = 2, LOOP_PING_PONG = 4 };
 
@@ -205,7 +205,7 @@ struct MixChannel {
 struct MixerContext {
     MixChannel voices[VOICE_COUNT];
     int32_t rate;          // output frames per second
-    int32_t ramp_frames;   // rate * 128 / 44100
+    int32_t ramp_frames;   // rate * 128 / OUTPUT_RATE
     float ramp_scale;      // 1 / ramp_frames
 };
 

@@ -1,6 +1,14 @@
-// The show's only door to the machine. The core calls these free functions and
-// nothing else of the operating system; one backend (win32, sdl, offline)
-// implements them, chosen once at start-up with platform_select.
+// The show's only door to the machine. The portable program calls these free
+// functions and nothing else of the operating system; one backend implements
+// them, chosen once at start-up with platform_select (platform/backend.h).
+// There are four, one folder each:
+// - win32/: the Windows program: DirectDraw, waveOut, the dialog resource;
+// - sdl/: the Linux program's live show: an SDL window, SDL audio, a dialog
+//   of its own;
+// - web/: the page: a canvas, Web Audio, no dialog and no display modes;
+// - offline/: no window and a virtual clock, for the tests and the tool modes.
+// Every backend fills every entry of its table, if only with a function that
+// does nothing; where one does less than the show asks, its table says so.
 //
 // All functions are for the main thread, except the sound device's position
 // and platform_raise_thread_priority, which the mixing thread calls.
@@ -26,15 +34,16 @@ void platform_message_box(const char* text);
 
 // ---- Display modes ---------------------------------------------------------
 // Enumeration in the shape of the display driver: devices 0, 1, 2, ... until the
-// first false; for each, modes 0, 1, 2, ... until the first false.
-// bits_per_pixel is the storage size of a pixel in bits.
-struct PlatformDisplayMode {
+// first false; for each, modes 0, 1, 2, ... until the first false. Two modes
+// are equal when all three fields are equal; bits_per_pixel is the storage
+// size of a pixel in bits, not its colour depth.
+struct DisplayMode {
     int32_t width;
     int32_t height;
     int32_t bits_per_pixel;
 };
 bool platform_display_device(uint32_t device);
-bool platform_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
+bool platform_display_mode(uint32_t device, uint32_t mode, DisplayMode* out);
 
 // ---- Presenter surface -----------------------------------------------------
 struct SurfaceFormat {
@@ -47,10 +56,24 @@ struct SurfaceLock {
     uint8_t* memory;
     int32_t pitch;    // bytes from one row to the next
 };
+// The keys the show tells apart: Escape ends it, the others are the viewer's
+// (driver/controls.h). Each backend translates its own key codes into these
+// and hands on no other key.
+enum Key : uint32_t {
+    KEY_NONE,   // no key the show knows; never delivered
+    KEY_ESCAPE,
+    KEY_TAB,
+    KEY_SPACE,
+    KEY_PAGE_UP,
+    KEY_PAGE_DOWN,
+    KEY_HOME,
+    KEY_LEFT,
+    KEY_RIGHT,
+};
 // What the window system tells the presenter; see presenter_window_event.
 enum WindowEvent {
     WINDOW_CLOSE,       // the user asked to close the window
-    WINDOW_KEY_DOWN,    // param: the virtual key code (27 = Escape)
+    WINDOW_KEY_DOWN,    // param: the Key, never KEY_NONE
     WINDOW_ACTIVATE,    // param: 1 activated, 0 deactivated
 };
 typedef void (*WindowEventSink)(WindowEvent event, uint32_t param, void* user);

@@ -56,8 +56,9 @@ inline float power_16(float s) {
     return pow_f(s, 16.0f);
 }
 
-// round_to_u32 beyond 2^22 in magnitude, out of line so that its callers keep
-// no registers for the library call.
+// round_to_u32 beyond 2^22 in magnitude, out of line and cold: inlined, 60
+// renders of slots 7, 2 and 5 took 0.7 M, 0.4 M and 1.0 M more instructions
+// (under 0.1 %; callgrind, release build, --scene SLOT --frames 60).
 [[gnu::cold, gnu::noinline]] inline uint32_t round_large_to_u32(float x) {
     if (!(std::fabs(x) < 9.0e18f)) return 0;
     return uint32_t(uint64_t(int64_t(std::nearbyint(x))));

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "common/types.h"
+#include "raytracer/scene_slots.h"
 
 // ---------------------------------------------------------------------------
 // Scene model
@@ -310,7 +311,6 @@ void map_texture(const SceneObject& object, GridSample& sample, const Vector3& h
 // ---------------------------------------------------------------------------
 // Adaptive renderer and the nine scenes
 
-constexpr int SCENE_COUNT = 9;
 constexpr int BLOCK_LEVEL = 3;                       // blocks between grid samples are 8x8
 
 // Texturing of one pixel, per channel of texel t and shade s (top byte 0):

@@ -90,41 +90,41 @@ constexpr uint8_t count(const T (&)[N]) {
     return uint8_t(N);
 }
 
-// Slot 0: a tall box with a ball carved out of its middle, a smaller ball inside.
+// SLOT_CREDIT_0: a tall box with a ball carved out of its middle, a smaller ball inside.
 constexpr ObjectSpec SLOT_0[] = {
     box_minus({0, 0, 0}, {20, 80, 20}, sphere_part({0, 0, 0}, 32), material(0.1f, 0.4f, 0.4f)),
     sphere({0, 0, 0}, 25, material(0.1f, 0.4f, 0.4f)),
 };
 
-// Slot 1: a ball with a cube carved out of it.
+// SLOT_CREDIT_1: a ball with a cube carved out of it.
 constexpr ObjectSpec SLOT_1[] = {
     sphere_minus({22, -10, 0}, 54, box_part({22, -10, 0}, {50, 50, 50}),
                  material(0.1f, 0.4f, 0.4f)),
 };
 
-// Slot 2: a cube with a ball carved out (the timeline pulses the ball's radius).
+// SLOT_CREDIT_2: a cube with a ball carved out (the timeline pulses the ball's radius).
 constexpr ObjectSpec SLOT_2[] = {
     box_minus({16, 16, 0}, {30, 30, 30}, sphere_part({16, 16, 0}, 24),
               material(0.1f, 0.5f, 0.5f)),
 };
 
-// Slot 3: a cube hollowed by a ball set above its centre, a small cube above it.
+// SLOT_CREDIT_3: a cube hollowed by a ball set above its centre, a small cube above it.
 constexpr ObjectSpec SLOT_3[] = {
     box_minus({0, -15, 0}, {30, 30, 30}, sphere_part({0, 10, 0}, 45),
               material(0.1f, 0.4f, 0.4f)),
     box({0, 15, 0}, {15, 15, 15}, material(0.3f, 0.4f, 0.4f)),
 };
 
-// Slot 4: a box with a ball carved from its front, a smaller ball in the hollow.
+// SLOT_CREDIT_4: a box with a ball carved from its front, a smaller ball in the hollow.
 constexpr ObjectSpec SLOT_4[] = {
     box_minus({16, -16, 0}, {30, 32, 30}, sphere_part({16, -16, -16}, 31),
               material(0.1f, 0.5f, 0.4f)),
     sphere({16, -16, -16}, 24, material(0.4f, 0.3f, 0.3f)),
 };
 
-// Slot 5: four tubes along the world z axis and an upright wall at z = 128
-// spanning x and y from -200 to 200; the angle stands them up. Tube 3 ends at
-// the wall, the others reach behind it.
+// SLOT_GREETINGS: four tubes along the world z axis and an upright wall at
+// z = 128 spanning x and y from -200 to 200; the angle stands them up. Tube 3
+// ends at the wall, the others reach behind it.
 constexpr float UPRIGHT = 1.570796f;
 constexpr ObjectSpec SLOT_5[] = {
     cylinder({32, 32, 0}, 16, -160, 160, UPRIGHT, material(0.2f, 0.3f, 0.3f)),
@@ -134,12 +134,12 @@ constexpr ObjectSpec SLOT_5[] = {
     plane({0, 0, 128}, 200, UPRIGHT, material(0.17f, 0.5f, 0.5f)),
 };
 
-// Slot 6: one ball (the title text is drawn into its texture).
+// SLOT_TITLE: one ball (the title text is drawn into its texture).
 constexpr ObjectSpec SLOT_6[] = {
     sphere({0, 0, 0}, 32, material(0.3f, 0.3f, 0.3f)),
 };
 
-// Slot 7: a floor with six boxes, seen from a camera that circles them and then
+// SLOT_FLOOR: a floor with six boxes, seen from a camera that circles them and then
 // moves along +z; the small box 6 drops and slides.
 constexpr MaterialSpec SLOT_7_BOX = shadowed(0.2f, 0.3f, 0.3f);
 constexpr ObjectSpec SLOT_7[] = {
@@ -166,7 +166,7 @@ constexpr PositionTrackSpec SLOT_7_POSITION_TRACKS[] = {
 constexpr RotationTrackSpec SLOT_7_ROTATION_TRACKS[] = {
     {CAMERA_TRACK, SLOT_7_CAMERA_TURN, count(SLOT_7_CAMERA_TURN)}};
 
-// Slot 8: a slab with boxes that move in turns and a ball, under a camera
+// SLOT_SLAB: a slab with boxes that move in turns and a ball, under a camera
 // that rises and turns. Object 6's second key is earlier than its first, so its
 // first segment is never played.
 constexpr MaterialSpec SLOT_8_MATERIAL = shadowed(0.3f, 0.3f, 0.3f);

@@ -1,7 +1,9 @@
 // The plain form of trace_sample: the same search and colour, the lights
-// through the public steps on the hit record's sums. In a file of its own: a
-// second inlined copy of the steps beside trace_sample would change how that
-// function is optimised.
+// through the public steps on the hit record's sums. In a file of its own:
+// beside trace_sample, 60 renders of slot 5 took 1.6 % more instructions in
+// the test build (-O2 without LTO; slot 7 0.2 % more, slot 2 the same;
+// callgrind, --scene SLOT --frames 60); the release build is the same either
+// way.
 #include "raytracer/shading_steps.h"
 
 void trace_sample_plain(TracerContext& context, Scene& scene, GridSample& sample) {

@@ -49,8 +49,10 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
 // The first shadow-casting object in index order, other than the hit object,
 // met at a distance in [0, tl) on the way from P to light `light_index`; -1
 // when there is none. A tl that is not a number (point and light at the same
-// z) lets nothing block. Inline in its one caller: as a call of its own it
-// took eight arguments and set up a large frame for every shadow ray.
+// z) lets nothing block. Inline in its one caller, which GCC does unasked
+// today; as a call of its own, 60 renders of slot 7 took 7.9 M more
+// instructions (0.8 %), slot 2 as many and slot 5 2.4 M fewer (callgrind,
+// release build, --scene SLOT --frames 60).
 __attribute__((always_inline)) inline int32_t find_blocker(
     TracerContext& context, Scene& scene, const SceneLight& light, int32_t light_index, Vector3 P,
     Vector3 L, float tl, const HitRecord& hit) {

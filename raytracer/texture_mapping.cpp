@@ -114,9 +114,10 @@ void mapping_vector(const TracerContext& context, SceneObject& object, GridSampl
 
 namespace {
 
-// The shapes other than plain boxes, out of line: the angles of curved ones
-// call the library, and a call kept in map_texture would cost every box hit
-// saved registers.
+// The shapes other than plain boxes, out of line. No measured gain holds it
+// there: inlined, 60 renders of slots 7, 2 and 5 took 1.1 M, 0.8 M and 6.0 M
+// fewer instructions (0.1 to 0.5 %; callgrind, release build, --scene SLOT
+// --frames 60); a timing would have to decide.
 [[gnu::noinline]] void other_coordinates(const SceneObject& object, GridSample& sample,
                                           const Vector3& hit_point) {
     const Vector3 q = hit_point;

@@ -9,6 +9,7 @@
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "platform/offline/offline.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::vector<int16_t> song_from_start(uint32_t frames) {
     EXPECT_NE(module, nullptr);
     if (!module) return {};
     MusicContext* music = alloc_array<MusicContext>(1);
-    mixer_init(music->mixer, int32_t(AUDIO_RATE));
+    mixer_init(music->mixer, OUTPUT_RATE);
     reset_playback(*music, *module);
     std::vector<float> mix(size_t(frames) * 2);
     render_frames(*music, *module, mix.data(), int32_t(frames));
@@ -52,7 +53,7 @@ std::vector<int16_t> song_from_start(uint32_t frames) {
 
 TEST_F(AudioOutputTest, PlayingBlockFromTheDevicePosition) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    ASSERT_TRUE(audio_open(out, AUDIO_RATE));
+    ASSERT_TRUE(audio_open(out, uint32_t(OUTPUT_RATE)));
     EXPECT_EQ(out.block_frames, 884u);
     EXPECT_EQ(out.ring_frames, 88400u);
     EXPECT_EQ(playing_block(out, 0), 0u);
@@ -64,7 +65,7 @@ TEST_F(AudioOutputTest, PlayingBlockFromTheDevicePosition) {
 }
 
 TEST_F(AudioOutputTest, OpeningNeedsTheFileCallbacks) {
-    EXPECT_FALSE(audio_open(out, AUDIO_RATE));
+    EXPECT_FALSE(audio_open(out, uint32_t(OUTPUT_RATE)));
     EXPECT_FALSE(offline_sound_is_open());
 }
 
@@ -194,15 +195,15 @@ TEST_F(AudioOutputTest, WithoutTheThreadTheCallerMixes) {
     out.use_thread = false;
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
     EXPECT_FALSE(start_playback(out, nullptr));
-    ASSERT_TRUE(audio_open(out, AUDIO_RATE));
+    ASSERT_TRUE(audio_open(out, uint32_t(OUTPUT_RATE)));
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
     Module* module = load_song(callbacks, song_resource(SONG));
     ASSERT_NE(module, nullptr);
-    const int threads = offline_thread_count();
+    const int threads = process_thread_count();
     ASSERT_TRUE(start_playback(out, module));
     EXPECT_FALSE(out.thread.joinable());
-    EXPECT_EQ(offline_thread_count(), threads);
+    EXPECT_EQ(process_thread_count(), threads);
     EXPECT_EQ(ring(), std::vector<int16_t>(song.begin(), song.begin() + 88400 * 2));
 
     mix_due_blocks(out);   // the device has not moved

@@ -29,7 +29,7 @@ uint64_t frame_hash(const uint32_t* pixels) {
     return h;
 }
 
-uint32_t grid_time(uint32_t i) { return uint32_t(uint64_t(i) * 1000 / 60); }
+uint32_t grid_time(uint32_t i) { return frame_time(i, 60); }
 
 // The frames of the plain show (no controls) at grid times up to `until`.
 std::vector<uint64_t> reference_frames(uint32_t until) {
@@ -77,7 +77,7 @@ std::vector<int16_t> song_pcm(uint32_t blocks) {
     Module* m = load_song(callbacks, song_resource(SONG));
     EXPECT_NE(m, nullptr);
     MusicContext* music = alloc_array<MusicContext>(1);
-    mixer_init(music->mixer, int32_t(AUDIO_RATE));
+    mixer_init(music->mixer, OUTPUT_RATE);
     reset_playback(*music, *m);
     std::vector<float> mix(884 * 2);
     std::vector<int16_t> pcm(size_t(blocks) * 884 * 2);
@@ -231,7 +231,7 @@ TEST_F(ControlsTest, StartIsASeekFromZero) {
     Demo seeked;
     ASSERT_TRUE(start_offline_demo(seeked, true, keys_on()));
     ASSERT_TRUE(frame_at(seeked, 500));
-    seek_show(seeked, 37000);
+    seek_demo(seeked, 37000);
     ASSERT_TRUE(frame_at(seeked, 37000));
     EXPECT_EQ(frame_hash(seeked.state.screen), frame);
     EXPECT_EQ(ring_of(*seeked.audio), ring);
@@ -251,7 +251,7 @@ TEST_F(ControlsTest, KeysSeekAndShowTheOverlay) {
         {KEY_HOME, 90000, 0},
     };
     for (const Step& s : steps) {
-        seek_show(demo, s.from);
+        seek_demo(demo, s.from);
         ASSERT_TRUE(frame_at(demo, s.from));
         offline_queue_event(WINDOW_KEY_DOWN, s.key);
         ASSERT_TRUE(demo_frame(demo));   // pumps the key
@@ -274,7 +274,7 @@ TEST_F(ControlsTest, WithoutTheOptionsOnlyEscapeActs) {
         ASSERT_TRUE(frame_at(demo, grid_time(i)));
         ASSERT_EQ(frame_hash(demo.state.screen), reference[i]) << grid_time(i);
     }
-    offline_queue_event(WINDOW_KEY_DOWN, 0x1B);
+    offline_queue_event(WINDOW_KEY_DOWN, KEY_ESCAPE);
     ASSERT_TRUE(frame_at(demo, 1100));   // the present pumps Escape
     EXPECT_FALSE(frame_at(demo, 1200));
     demo_shutdown(demo);
@@ -284,7 +284,7 @@ TEST_F(ControlsTest, WithoutTheOptionsOnlyEscapeActs) {
 TEST_F(ControlsTest, SeekPastTheEndEndsTheShow) {
     Demo demo;
     ASSERT_TRUE(start_offline_demo(demo, false, keys_on()));
-    seek_show(demo, 170000);
+    seek_demo(demo, 170000);
     ASSERT_TRUE(frame_at(demo, 170000));
     EXPECT_FALSE(press(demo, KEY_RIGHT));
     demo_shutdown(demo);
@@ -312,7 +312,7 @@ TEST_F(ControlsTest, TabShowsTheOverlayOutsideTheFrame) {
             static_cast<std::vector<uint8_t>*>(user)->assign(memory, memory + size_t(pitch) * size_t(height));
         },
         &shown);
-    seek_show(demo, 65000);
+    seek_demo(demo, 65000);
     ASSERT_TRUE(frame_at(demo, 65000));
     const std::vector<uint8_t> plain = shown;
     const uint64_t frame = frame_hash(demo.state.screen);

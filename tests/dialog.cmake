@@ -5,7 +5,7 @@ if(TARGET tessaryl AND NOT WIN32)
   file(GLOB TESSARYL_DIALOG_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_dialog*.cpp)
   add_executable(dialog_harness ${CMAKE_CURRENT_LIST_DIR}/e2e/dialog_harness.cpp
-                 ${TESSARYL_DIALOG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/glyphs_5x7.cpp
+                 ${TESSARYL_DIALOG_SOURCES} ${CMAKE_SOURCE_DIR}/glyphs/glyphs_5x7.cpp
                  ${CMAKE_SOURCE_DIR}/platform/sdl/sdl_signals.cpp)
   target_include_directories(dialog_harness PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(dialog_harness PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_TTF)

@@ -25,9 +25,9 @@ struct Failure {
 const Failure FAILURES[] = {
     {158, "IMAGE", RESOURCE_NOT_FOUND},    // the font, before the first present
     {188, "IMAGE", RESOURCE_NOT_LOADED},   // the closing picture, likewise
-    {172, "BIN", RESOURCE_NOT_FOUND},      // third texture, after bar step 3
+    {172, "BIN", RESOURCE_NOT_FOUND},      // third texture, after bar fill 3
     {181, "BIN", RESOURCE_NOT_LOADED},     // eighth texture, after the bare present
-    {152, "IMAGE", RESOURCE_NOT_FOUND},    // third credit picture, after bar step 13
+    {152, "IMAGE", RESOURCE_NOT_FOUND},    // third credit picture, after bar fill 13
 };
 
 ResourceStatus failing_source(int id, const char* type, ResourceBytes* out) {

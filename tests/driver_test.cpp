@@ -57,10 +57,10 @@ TEST(LoadingBar, StepFourteenAndSixteen) {
     EXPECT_EQ(g[120 * FRAME_WIDTH + 310], 0u);
 }
 
-// Start-up presents the bar before each texture, keeps step 7 for two of them,
-// and ends with steps 13 and 14: fifteen frames, fourteen distinct lengths,
+// Start-up presents the bar before each texture, keeps fill 7 for two of them,
+// and ends with fills 13 and 14: fifteen frames, fourteen distinct lengths,
 // each scaled x2 at 640x480.
-TEST_F(DriverTest, LoadingScreenPresentsTheBarStepsInOrder) {
+TEST_F(DriverTest, LoadingScreenPresentsTheBarFillsInOrder) {
     Shown shown;
     offline_set_frame_sink(keep_frame, &shown);
     ASSERT_TRUE(demo_startup(demo));
@@ -88,7 +88,7 @@ TEST_F(DriverTest, NoConverterForTheSurfaceIsAFailureToo) {
 }
 
 TEST_F(DriverTest, QuitDuringLoadingIsForgotten) {
-    offline_queue_event(WINDOW_KEY_DOWN, 27);
+    offline_queue_event(WINDOW_KEY_DOWN, KEY_ESCAPE);
     offline_queue_event(WINDOW_CLOSE, 0);
     ASSERT_TRUE(demo_startup(demo));
     EXPECT_FALSE(demo.presenter.quit_requested);
@@ -101,7 +101,7 @@ TEST_F(DriverTest, EscapeDuringTheShowEndsBeforeTheNextFrame) {
     offline_set_time(5000);
     EXPECT_TRUE(demo_frame(demo));
     uint32_t shown = offline_frames_shown();
-    offline_queue_event(WINDOW_KEY_DOWN, 27);
+    offline_queue_event(WINDOW_KEY_DOWN, KEY_ESCAPE);
     EXPECT_TRUE(demo_frame(demo));    // the event arrives in this frame's pump
     EXPECT_TRUE(demo.presenter.quit_requested);
     EXPECT_FALSE(demo_frame(demo));

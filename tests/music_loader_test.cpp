@@ -475,12 +475,20 @@ TEST(XmLoaderShared, TruncatedCopiesFailCleanly) {
     }
 }
 
+// The seeded corruptions of each module and how many of them load: the
+// generator is the standard's, so these counts hold on every platform. A
+// loader that starts to accept or refuse other copies changes them; look at
+// which copies before writing new counts.
 TEST(XmLoaderShared, CorruptedCopiesLoadOrFailCleanly) {
     REQUIRE_SHARED_XM();
+    const int LOADED[] = {10, 13, 19, 16, 15};   // of 60 copies, in REAL_MODULES order
+    static_assert(sizeof LOADED / sizeof LOADED[0] == sizeof REAL_MODULES / sizeof REAL_MODULES[0],
+                  "one count per module");
     std::mt19937 random(20240611);
-    int loaded = 0, refused = 0;
-    for (const RealModule& r : REAL_MODULES) {
+    for (size_t k = 0; k < sizeof REAL_MODULES / sizeof REAL_MODULES[0]; ++k) {
+        const RealModule& r = REAL_MODULES[k];
         std::vector<uint8_t> whole = read_file(shared_xm(r.file));
+        int loaded = 0, refused = 0;
         for (int trial = 0; trial < 60; ++trial) {
             std::vector<uint8_t> bytes = whole;
             int flips = 1 + int(random() % 8);
@@ -498,9 +506,9 @@ TEST(XmLoaderShared, CorruptedCopiesLoadOrFailCleanly) {
             }
             release_module(m);
         }
+        EXPECT_EQ(loaded + refused, 60) << r.file;
+        EXPECT_EQ(loaded, LOADED[k]) << r.file;
     }
-    RecordProperty("loaded", loaded);
-    RecordProperty("refused", refused);
 }
 
 }  // namespace

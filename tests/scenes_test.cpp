@@ -184,18 +184,18 @@ TEST(SceneSteps, DriverObtainsBuildsAndReleasesTheNineScenes) {
     allocate_scenes(demo);
     ASSERT_NE(demo.tracer, nullptr);
     EXPECT_EQ(demo.tracer->last_occluder, NO_OCCLUDER);
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         const Scene& scene = *demo.state.scenes[k];
         EXPECT_EQ(scene.object_count, 0);
         EXPECT_EQ(scene.sample_grid->samples[GRID_SAMPLES - 1].row_offset, 74240);
         EXPECT_EQ(scene.direction_table->directions[120 * 320 + 160].z, 1.0f);
     }
     build_scenes(demo);
-    const uint8_t counts[SCENE_SLOTS] = {2, 1, 1, 2, 2, 5, 1, 7, 7};
-    for (int k = 0; k < SCENE_SLOTS; ++k)
+    const uint8_t counts[SCENE_COUNT] = {2, 1, 1, 2, 2, 5, 1, 7, 7};
+    for (int k = 0; k < SCENE_COUNT; ++k)
         EXPECT_EQ(demo.state.scenes[k]->object_count, counts[k]) << k;
     release_scenes(demo);
-    for (int k = 0; k < SCENE_SLOTS; ++k) EXPECT_EQ(demo.state.scenes[k], nullptr);
+    for (int k = 0; k < SCENE_COUNT; ++k) EXPECT_EQ(demo.state.scenes[k], nullptr);
     EXPECT_EQ(demo.tracer, nullptr);
 }
 

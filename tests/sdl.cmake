@@ -24,7 +24,7 @@ if(TARGET tessaryl AND NOT WIN32)
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_hidden.sh $<TARGET_FILE:tessaryl> ${sdl_e2e})
   add_test(NAME e2e_show_controls
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_controls.sh $<TARGET_FILE:tessaryl>
-                   ${CMAKE_SOURCE_DIR}/platform/glyphs_5x7.cpp ${sdl_e2e})
+                   ${CMAKE_SOURCE_DIR}/glyphs/glyphs_5x7.cpp ${sdl_e2e})
   set_tests_properties(e2e_show_pacing_vsync e2e_show_pacing_sleep e2e_show_shape e2e_show_hidden
                        e2e_show_controls
                        PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/controls.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "offline_demo.h"
 #include "raytracer/raytracer.h"
 
@@ -28,9 +28,9 @@ struct Residue {
 // Measured with the replay of controls.h (SEEK_REPLAY_FRAMES frames drawn into
 // `work`). The residue is the trails older than the replay: a pixel lit 60
 // frames before T and not drawn since has lost only 60 steps of its decay.
-// Segments 2, 8 and 10 redraw the whole screen and are exact; so is a seek
-// where the frames before T are redrawn ones (8050, 79050: segment 8 leaves
-// `work` as segment 7 left it, and the replay reaches back into segment 7).
+// FLOOR, SLAB and FINALE redraw the whole screen and are exact; so is a seek
+// where the frames before T are redrawn ones (8050, 79050: SLAB leaves `work`
+// as CREDIT_4 left it, and the replay reaches back into CREDIT_4).
 const Residue TABLE[] = {
     {500, 0, 0},         {6000, 11892, 10},  {8000, 6563, 6},     {8050, 0, 0},
     {20000, 0, 0},       {29050, 6215, 6},   {31000, 103, 2},     {34500, 749, 4},
@@ -110,7 +110,7 @@ TEST(Seek, RebuildsTheShowOfEverySegment) {
         const size_t k = n % 2 == 0 ? n / 2 : TARGETS - 1 - n / 2;
         const Residue& r = TABLE[k];
         const auto began = std::chrono::steady_clock::now();
-        seek_show(demo, r.ms);
+        seek_demo(demo, r.ms);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (std::getenv("SEEK_REPORT")) std::printf("seek %u: %.1f ms\n", r.ms, took * 1000);
         frame_at(demo, r.ms);

@@ -11,7 +11,7 @@
 
 namespace {
 
-typedef std::vector<PlatformDisplayMode> Device;
+typedef std::vector<DisplayMode> Device;
 
 class SetupDialog : public ::testing::Test {
 protected:

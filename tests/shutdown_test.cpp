@@ -82,11 +82,12 @@ void on_pump(void* user) {
     Script& s = *static_cast<Script*>(user);
     ++s.pumps;
     offline_set_time(offline_time() + s.step_ms);
-    const int threads = offline_thread_count();
+    const int threads = process_thread_count();
     if (threads > s.most_threads) s.most_threads = threads;
     if (offline_sound_is_open()) s.sound_open_seen = true;
     if (platform_sound_position() != 0) s.sound_played = true;
-    if (s.pumps == s.quit_at) offline_queue_event(s.event, s.event == WINDOW_KEY_DOWN ? 27 : 0);
+    const uint32_t param = s.event == WINDOW_KEY_DOWN ? uint32_t(KEY_ESCAPE) : 0u;
+    if (s.pumps == s.quit_at) offline_queue_event(s.event, param);
 }
 
 class ShutdownTest : public ::testing::Test {
@@ -166,7 +167,7 @@ TEST_F(ShutdownTest, QuitAtEveryLoadingPumpIsForgottenAndTheShowStillEnds) {
             [](void* user) {
                 Later& l = *static_cast<Later*>(user);
                 on_pump(l.s);
-                if (l.s->pumps == l.at) offline_queue_event(WINDOW_KEY_DOWN, 27);
+                if (l.s->pumps == l.at) offline_queue_event(WINDOW_KEY_DOWN, KEY_ESCAPE);
             },
             &later);
         EXPECT_EQ(run_demo(demo), 0);

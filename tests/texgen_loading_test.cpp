@@ -77,7 +77,7 @@ TEST_F(TexgenLoading, StartUpFillsTheLibraryAndBindsBothGroups) {
     }
     // Every other object stays untextured; "azul02.ctx" is bound to none.
     const uint32_t* azul02 = find_texture(library, "azul02.ctx");
-    for (int slot = 0; slot < SCENE_SLOTS; ++slot) {
+    for (int slot = 0; slot < SCENE_COUNT; ++slot) {
         const Scene* scene = demo.state.scenes[slot];
         for (int k = 0; k < scene->object_count; ++k) {
             EXPECT_NE(scene->objects[k]->texture, azul02);

@@ -8,12 +8,29 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
-#include "driver/steps.h"
+#include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 
 namespace {
+
+// Every bound is open on both sides: the millisecond after a bound is the
+// segment's first, the bound itself and everything from 180000 on no one's.
+TEST(TimelineSegments, OpenIntervalsBetweenTheBounds) {
+    Segment found;
+    for (uint32_t k = 0; k < SEGMENT_COUNT; ++k) {
+        EXPECT_FALSE(drawing_segment(TIMELINE_BOUNDS[k], &found)) << k;
+        ASSERT_TRUE(drawing_segment(TIMELINE_BOUNDS[k] + 1, &found)) << k;
+        EXPECT_EQ(found, Segment(k));
+        ASSERT_TRUE(drawing_segment(TIMELINE_BOUNDS[k + 1] - 1, &found)) << k;
+        EXPECT_EQ(found, Segment(k));
+    }
+    EXPECT_FALSE(drawing_segment(180000, &found));
+    EXPECT_FALSE(drawing_segment(0xFFFFFFFFu, &found));
+    EXPECT_TRUE(drawing_segment(29001, &found) && found == Segment::CREDIT_0);
+    EXPECT_TRUE(drawing_segment(175000, &found) && found == Segment::FINALE);
+}
 
 class TimelineTest : public ::testing::Test {
 protected:
@@ -59,28 +76,31 @@ TEST_F(TimelineTest, BoundsAndLateTimesLeaveEverythingAsItWas) {
 
 TEST_F(TimelineTest, TitleSphereTurnsByTheBaseAngle) {
     render(1);
-    const SceneObject& sphere = *demo->state.scenes[6]->objects[0];
+    const SceneObject& sphere = *demo->state.scenes[SLOT_TITLE]->objects[0];
     EXPECT_NEAR(sphere.angles[1], -0.78515, 5e-6);
     EXPECT_EQ(sphere.angles[1], float(1.0 * double(0.001f) * 0.25 - double(0.785398f)));
     EXPECT_EQ(sphere.angles[0], 0.0f);
     EXPECT_EQ(sphere.angles[2], 0.0f);
 }
 
-// Segment 5 changes the hole's radius with the base angle; the derived values
-// follow it.
+// CREDIT_2 changes the hole's radius with the base angle; the derived values
+// follow it. At 40000 ms the angle is 10 - 0.785398 = 9.214602 rad, whose sine
+// is 0.2086315, so the radius is 35 + 12 * 0.2086315 = 37.50358; the float
+// values to the bit.
 TEST_F(TimelineTest, CodeCreditBreathesTheHole) {
     render(40000);
-    const SceneObject& hole = *demo->state.scenes[2]->objects[0]->sub_object;
-    const float a = float(40000.0 * double(0.001f) * 0.25 - double(0.785398f));
-    EXPECT_EQ(hole.radius, 35.0f + 12.0f * std::sin(a));
-    EXPECT_EQ(hole.radius_sq, hole.radius * hole.radius);
-    EXPECT_EQ(hole.inv_radius, 1.0f / hole.radius);
-    EXPECT_EQ(hole.angles[0], a);
+    const SceneObject& hole = *demo->state.scenes[SLOT_CREDIT_2]->objects[0]->sub_object;
+    EXPECT_NEAR(hole.angles[0], 9.214602, 5e-6);
+    EXPECT_EQ(hole.angles[0], 0x1.26de06p+3f);
+    EXPECT_NEAR(hole.radius, 37.50358, 5e-5);
+    EXPECT_EQ(hole.radius, 0x1.2c0754p+5f);
+    EXPECT_EQ(hole.radius_sq, 0x1.5fa12ep+10f);   // 1406.518
+    EXPECT_EQ(hole.inv_radius, 0x1.b4dd7p-6f);    // 0.02666412
 }
 
 TEST_F(TimelineTest, GreetingFlightMovesTheCamera) {
     render(83000);
-    const Camera& camera = *demo->state.scenes[5]->camera;
+    const Camera& camera = *demo->state.scenes[SLOT_GREETINGS]->camera;
     EXPECT_EQ(camera.angles[2], float(4000.0 * double(0.001f) * double(-0.175f)));
     EXPECT_EQ(camera.position.z, -76.0f);
 }

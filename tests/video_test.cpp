@@ -200,8 +200,10 @@ TEST(WindowEvents, CloseAndEscapeOnlyRaiseQuit) {
         bool quit, active;
     } cases[] = {
         {true, WINDOW_CLOSE, 0, true, false},       {false, WINDOW_CLOSE, 0, true, false},
-        {true, WINDOW_KEY_DOWN, 27, true, false},   {true, WINDOW_KEY_DOWN, 0x11B, true, false},
-        {true, WINDOW_KEY_DOWN, 13, false, false},  {false, WINDOW_KEY_DOWN, 'A', false, false},
+        {true, WINDOW_KEY_DOWN, KEY_ESCAPE, true, false},
+        {false, WINDOW_KEY_DOWN, KEY_ESCAPE, true, false},
+        {true, WINDOW_KEY_DOWN, KEY_SPACE, false, false},
+        {false, WINDOW_KEY_DOWN, KEY_TAB, false, false},
         {false, WINDOW_ACTIVATE, 1, false, true},   {true, WINDOW_ACTIVATE, 1, false, false},
     };
     for (const Case& c : cases) {
@@ -210,6 +212,8 @@ TEST(WindowEvents, CloseAndEscapeOnlyRaiseQuit) {
         presenter_window_event(p, c.event, c.param);
         EXPECT_EQ(p.quit_requested, c.quit);
         EXPECT_EQ(p.app_active, c.active);
+        // Every other key waits for the driver.
+        EXPECT_EQ(p.key_count, c.event == WINDOW_KEY_DOWN && !c.quit ? 1u : 0u);
     }
 }
 

@@ -21,3 +21,11 @@ if(WIN32 AND TARGET tessaryl)
            COMMAND ${e2e}/windows_resources.sh $<TARGET_FILE:tessaryl> ${CMAKE_RC_COMPILER})
   set_tests_properties(windows_resources PROPERTIES LABELS "windows")
 endif()
+
+# The Windows backend's pure pieces, one test program beside the unit tests.
+if(WIN32)
+  add_executable(win32_keys_test ${CMAKE_CURRENT_SOURCE_DIR}/win32/win32_keys_test.cpp
+                 ${CMAKE_SOURCE_DIR}/platform/win32/win32_keys.cpp)
+  target_link_libraries(win32_keys_test PRIVATE tessaryl_platform GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(win32_keys_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
+endif()

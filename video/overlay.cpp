@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/memory.h"
-#include "platform/glyphs_5x7.h"
+#include "glyphs/glyphs_5x7.h"
 
 namespace {
 

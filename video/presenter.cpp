@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t KEY_ESCAPE = 27;
-
 void on_window_event(WindowEvent event, uint32_t param, void* user) {
     presenter_window_event(*static_cast<Presenter*>(user), event, param);
 }
@@ -27,8 +25,9 @@ void presenter_window_event(Presenter& presenter, WindowEvent event, uint32_t pa
         presenter.quit_requested = true;
         break;
     case WINDOW_KEY_DOWN:
-        if ((param & 0xFF) == KEY_ESCAPE) presenter.quit_requested = true;
-        else if (presenter.key_count < PRESENTER_KEYS) presenter.keys[presenter.key_count++] = param & 0xFF;
+        if (param == KEY_ESCAPE) presenter.quit_requested = true;
+        else if (presenter.key_count < PRESENTER_KEYS)
+            presenter.keys[presenter.key_count++] = Key(param);
         break;
     case WINDOW_ACTIVATE:
         if (!presenter.windowed) presenter.app_active = param != 0;

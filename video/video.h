@@ -35,10 +35,9 @@ struct Presenter {
     bool quit_requested;    // close or Escape; read and cleared by the driver
     uint32_t* columns;      // 2 x width entries: scratch of present_scaled (column map and
                             // one scaled row), obtained at open
-    // Keys other than Escape, in the order pressed, as Windows virtual-key
-    // codes (0x20 Space, 0x25 Left...); the driver takes them, or they are
-    // dropped once PRESENTER_KEYS wait.
-    uint32_t keys[PRESENTER_KEYS];
+    // Keys other than Escape, in the order pressed; the driver takes them, or
+    // they are dropped once PRESENTER_KEYS wait.
+    Key keys[PRESENTER_KEYS];
     uint32_t key_count;
     Overlay* overlay;       // laid over the scaled rows when set; owned by the driver
 };

@@ -29,7 +29,6 @@
 
 namespace {
 
-uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
 // How many frames come before show time `ms`: the i with frame_time(i) < ms,
 // that is i * 1000 < ms * fps.
 uint64_t frames_before(uint32_t ms, uint32_t fps) { return (uint64_t(ms) * fps + 999u) / 1000u; }

@@ -28,7 +28,6 @@ constexpr uint32_t BENCH_FPS = 60;
 constexpr double BENCH_SLICE_MS = 200;   // long slices: the browser's share stays small
 constexpr double SLICE_MS = 50;          // ?frame and ?song: a tab that still answers
 
-uint32_t frame_time(uint64_t index, uint32_t fps) { return uint32_t(index * 1000u / fps); }
 
 bool run_frame_at(Demo& demo, uint32_t t) {
     web_set_virtual_time(demo.state.clock_start + t);
@@ -176,7 +175,7 @@ bool job_step(SongJob& s) {
 }
 
 void job_progress(const SongJob& s) {
-    show_progress("song", s.done / AUDIO_RATE, s.seconds, "seconds");
+    show_progress("song", s.done / uint32_t(OUTPUT_RATE), s.seconds, "seconds");
 }
 
 void stop_song(SongJob& s) {
@@ -231,7 +230,7 @@ void page_run_song(uint32_t seconds) {
     }
     sha256_init(job->hash);
     job->seconds = seconds;
-    job->frames = seconds * AUDIO_RATE;
+    job->frames = seconds * uint32_t(OUTPUT_RATE);
     if (job->frames == 0) {
         job_finish(*job);
         return;

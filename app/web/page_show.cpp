@@ -91,8 +91,11 @@ EMSCRIPTEN_KEEPALIVE void web_play() {
     emscripten_request_animation_frame_loop(animation_frame, nullptr);
 }
 
-// A key pressed on the page, as a virtual key code (27 Escape).
-EMSCRIPTEN_KEEPALIVE void web_key(uint32_t code) { web_queue_key(code); }
+// A key pressed on the page, as the browser's key code; 1 when the show took
+// it, so that the browser does not act on it too.
+EMSCRIPTEN_KEEPALIVE int web_key(uint32_t dom_key_code) {
+    return web_queue_key(dom_key_code) ? 1 : 0;
+}
 
 // The page is hidden or shown again: the page's reason of its one pause (the
 // viewer's Space is the other, through the driver).

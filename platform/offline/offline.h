@@ -44,7 +44,7 @@ const std::vector<std::string>& offline_messages();
 void offline_set_quiet(bool quiet);   // no stderr copy
 
 // Display modes the fake driver reports: one device unless set otherwise.
-void offline_set_display_modes(const std::vector<std::vector<PlatformDisplayMode>>& devices);
+void offline_set_display_modes(const std::vector<std::vector<DisplayMode>>& devices);
 
 // Dialog: DIALOG_UNAVAILABLE unless a scripted answer is set.
 void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed);
@@ -56,6 +56,3 @@ int32_t offline_dialog_preselected();
 // clock (whole frames of 4 bytes at the opened rate).
 void offline_fail_sound_open(bool fail);
 bool offline_sound_is_open();
-
-// Threads of this process as the system lists them, or -1 when it cannot say.
-int offline_thread_count();

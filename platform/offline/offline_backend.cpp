@@ -26,7 +26,7 @@ struct OfflineState {
     OfflineResourceSource resources = nullptr;
     std::vector<std::string> messages;
     bool quiet = false;
-    std::vector<std::vector<PlatformDisplayMode>> devices;
+    std::vector<std::vector<DisplayMode>> devices;
     bool dialog_scripted = false;
     DialogResult dialog_result = DIALOG_UNAVAILABLE;
     int32_t dialog_chosen = -1;
@@ -76,7 +76,7 @@ void message_box(const char* text) {
 }
 
 bool display_device(uint32_t device) { return device < st().devices.size(); }
-bool display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out) {
+bool display_mode(uint32_t device, uint32_t mode, DisplayMode* out) {
     if (device >= st().devices.size() || mode >= st().devices[device].size()) return false;
     *out = st().devices[device][mode];
     return true;
@@ -166,13 +166,33 @@ DialogResult setup_dialog(const char* const* texts, uint32_t count, int32_t pres
     return st().dialog_result;
 }
 
-const PlatformBackend backend_table = {
-    "offline",       load_resource,  tick_count,      sleep_ms,       message_box,
-    display_device,  display_mode,   surface_open,    surface_pump,   surface_lock,
-    surface_unlock,  surface_show,   surface_close,   sound_open,     sound_play_loop,
-    nullptr,         sound_position, sound_reset,     sound_close,    nullptr,
-    setup_dialog,    sound_pause,
-};
+PlatformBackend make_table() {
+    PlatformBackend b = {};
+    b.name = "offline";
+    b.load_resource = load_resource;
+    b.tick_count = tick_count;
+    b.sleep = sleep_ms;
+    b.message_box = message_box;
+    b.display_device = display_device;
+    b.display_mode = display_mode;
+    b.surface_open = surface_open;
+    b.surface_pump = surface_pump;
+    b.surface_lock = surface_lock;
+    b.surface_unlock = surface_unlock;
+    b.surface_show = surface_show;
+    b.surface_close = surface_close;
+    b.sound_open = sound_open;
+    b.sound_play_loop = sound_play_loop;
+    b.sound_published = backend_no_sound_published;   // the buffer is read on the caller's thread
+    b.sound_position = sound_position;
+    b.sound_reset = sound_reset;
+    b.sound_close = sound_close;
+    b.raise_thread_priority = backend_no_raise_thread_priority;
+    b.setup_dialog = setup_dialog;
+    b.sound_pause = sound_pause;
+    return b;
+}
+const PlatformBackend backend_table = make_table();
 
 }  // namespace
 
@@ -205,7 +225,7 @@ void offline_set_pump_hook(OfflinePumpHook hook, void* user) {
 void offline_set_resource_source(OfflineResourceSource source) { st().resources = source; }
 const std::vector<std::string>& offline_messages() { return st().messages; }
 void offline_set_quiet(bool quiet) { st().quiet = quiet; }
-void offline_set_display_modes(const std::vector<std::vector<PlatformDisplayMode>>& devices) {
+void offline_set_display_modes(const std::vector<std::vector<DisplayMode>>& devices) {
     st().devices = devices;
 }
 void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed) {

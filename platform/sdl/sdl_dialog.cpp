@@ -321,9 +321,8 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
         // which is the drop-down list while it is open; a click that closes
         // the list can destroy it before the X server has delivered such a
         // wake-up, and the server's BadWindow answer on that connection ends
-        // the program (seen under load: X_SendEvent, serial 9). A poll sends
-        // no wake-up. It also looks at a signal often enough, which no wait
-        // on the X connection would notice.
+        // the program. A poll sends no wake-up. It also looks at a signal
+        // often enough, which no wait on the X connection would notice.
         SDL_Event e;
         if (SDL_PollEvent(&e)) {
             handle(d, e);

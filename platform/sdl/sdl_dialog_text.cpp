@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_dialog.h"
-#include "platform/glyphs_5x7.h"
+#include "glyphs/glyphs_5x7.h"
 
 namespace {
 

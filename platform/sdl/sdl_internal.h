@@ -12,7 +12,7 @@ void sdl_surface_unlock();
 void sdl_surface_show();
 void sdl_surface_close();
 bool sdl_display_device(uint32_t device);
-bool sdl_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
+bool sdl_display_mode(uint32_t device, uint32_t mode, DisplayMode* out);
 void sdl_message_box(const char* text);
 
 

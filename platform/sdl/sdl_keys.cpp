@@ -4,21 +4,18 @@ namespace {
 
 struct KeyMap {
     SDL_Keycode sdl;
-    uint32_t vk;
+    Key key;
 };
 const KeyMap KEYS[] = {
-    {SDLK_ESCAPE, 0x1B}, {SDLK_SPACE, 0x20}, {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
-    {SDLK_END, 0x23},    {SDLK_HOME, 0x24},  {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},
-    {SDLK_RIGHT, 0x27},  {SDLK_DOWN, 0x28},  {SDLK_TAB, 0x09},    {SDLK_RETURN, 0x0D},
-    {SDLK_F11, 0x7A},
+    {SDLK_ESCAPE, KEY_ESCAPE},     {SDLK_TAB, KEY_TAB},   {SDLK_SPACE, KEY_SPACE},
+    {SDLK_PAGEUP, KEY_PAGE_UP},    {SDLK_PAGEDOWN, KEY_PAGE_DOWN},
+    {SDLK_HOME, KEY_HOME},         {SDLK_LEFT, KEY_LEFT}, {SDLK_RIGHT, KEY_RIGHT},
 };
 
 }  // namespace
 
-uint32_t virtual_key(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return uint32_t('A' + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9) return uint32_t('0' + (key - SDLK_0));
+Key show_key(SDL_Keycode key) {
     for (const KeyMap& k : KEYS)
-        if (k.sdl == key) return k.vk;
-    return 0;
+        if (k.sdl == key) return k.key;
+    return KEY_NONE;
 }

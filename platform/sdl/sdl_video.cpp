@@ -140,8 +140,8 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
         case SDL_KEYDOWN:
             if (toggles_fullscreen(e.key)) {
                 if (!e.key.repeat && video.window) set_fullscreen(!video.fullscreen);
-            } else if (uint32_t vk = virtual_key(e.key.keysym.sym)) {
-                sink(WINDOW_KEY_DOWN, vk, user);
+            } else if (const Key key = show_key(e.key.keysym.sym)) {
+                sink(WINDOW_KEY_DOWN, key, user);
             }
             break;
         case SDL_WINDOWEVENT:
@@ -210,7 +210,7 @@ bool sdl_display_device(uint32_t device) {
     return init_video() && int(device) < SDL_GetNumVideoDisplays();
 }
 
-bool sdl_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out) {
+bool sdl_display_mode(uint32_t device, uint32_t mode, DisplayMode* out) {
     SDL_DisplayMode m;
     if (!init_video() || int(mode) >= SDL_GetNumDisplayModes(int(device)) ||
         SDL_GetDisplayMode(int(device), int(mode), &m) != 0)

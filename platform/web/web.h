@@ -28,8 +28,10 @@ bool web_paused();
 
 // ---- Surface ----------------------------------------------------------------
 // The surface is 32-bit R, G, B, X in memory; it goes to the page's canvas at
-// every show. Keys reach platform_surface_pump through web_queue_key.
-void web_queue_key(uint32_t key);
+// every show. Keys reach platform_surface_pump through web_queue_key, which
+// takes the browser's key code (KeyboardEvent.keyCode) and says whether the
+// key is one the show knows.
+bool web_queue_key(uint32_t dom_key_code);
 uint32_t web_frames_shown();
 // Offline: shows are counted but nothing goes to the canvas (?bench, and
 // ?frame until its one frame).

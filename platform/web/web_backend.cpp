@@ -63,7 +63,10 @@ PlatformBackend make_table() {
     b.name = "web";
     b.load_resource = embedded_resource;
     b.tick_count = tick_count;
+    b.sleep = backend_no_sleep;   // the page never blocks
     b.message_box = message_box;
+    b.display_device = backend_no_display_device;
+    b.display_mode = backend_no_display_mode;
     b.surface_open = web_surface_open;
     b.surface_pump = web_surface_pump;
     b.surface_lock = web_surface_lock;
@@ -76,6 +79,8 @@ PlatformBackend make_table() {
     b.sound_position = web_sound_position;
     b.sound_reset = web_sound_reset;
     b.sound_close = web_sound_close;
+    b.raise_thread_priority = backend_no_raise_thread_priority;
+    b.setup_dialog = backend_no_setup_dialog;   // the page's start gate takes its place
     b.sound_pause = sound_pause;
     return b;
 }

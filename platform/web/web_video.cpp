@@ -16,12 +16,28 @@ struct Surface {
     bool open = false;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> memory;   // width * height * 4 bytes, obtained at open
-    uint32_t keys[KEY_QUEUE] = {};
+    Key keys[KEY_QUEUE] = {};
     uint32_t key_count = 0;
     uint32_t frames_shown = 0;
     bool offline = false;
 };
 Surface surface;
+
+// The browser's key codes (KeyboardEvent.keyCode) of the keys the show knows.
+struct KeyMap {
+    uint32_t dom;
+    Key key;
+};
+const KeyMap KEYS[] = {
+    {27, KEY_ESCAPE},    {9, KEY_TAB},   {32, KEY_SPACE}, {33, KEY_PAGE_UP}, {34, KEY_PAGE_DOWN},
+    {36, KEY_HOME},      {37, KEY_LEFT}, {39, KEY_RIGHT},
+};
+
+Key show_key(uint32_t dom_key_code) {
+    for (const KeyMap& k : KEYS)
+        if (k.dom == dom_key_code) return k.key;
+    return KEY_NONE;
+}
 
 }  // namespace
 
@@ -38,8 +54,11 @@ bool web_surface_open(const char*, int32_t width, int32_t height, bool, SurfaceF
 
 // A key beyond a full queue is dropped: sixteen keys between two frames are
 // more than a person types.
-void web_queue_key(uint32_t key) {
+bool web_queue_key(uint32_t dom_key_code) {
+    const Key key = show_key(dom_key_code);
+    if (key == KEY_NONE) return false;
     if (surface.open && surface.key_count < KEY_QUEUE) surface.keys[surface.key_count++] = key;
+    return true;
 }
 
 void web_surface_pump(WindowEventSink sink, void* user) {

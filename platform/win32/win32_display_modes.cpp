@@ -25,7 +25,7 @@ bool win32_display_device(uint32_t device) {
     return device_record(device, &record);
 }
 
-bool win32_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out) {
+bool win32_display_mode(uint32_t device, uint32_t mode, DisplayMode* out) {
     DISPLAY_DEVICEA record;
     if (!device_record(device, &record)) return false;
     DEVMODEA settings;

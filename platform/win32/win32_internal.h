@@ -13,7 +13,10 @@ void win32_message_box(const char* text);
 
 // Display devices and modes (win32_display_modes.cpp)
 bool win32_display_device(uint32_t device);
-bool win32_display_mode(uint32_t device, uint32_t mode, PlatformDisplayMode* out);
+bool win32_display_mode(uint32_t device, uint32_t mode, DisplayMode* out);
+
+// WM_KEYDOWN's wParam as the show's Key, KEY_NONE for any other (win32_keys.cpp)
+Key win32_key(uint32_t wparam);
 
 // Window and DirectDraw surfaces (win32_presenter.cpp)
 bool win32_surface_open(const char* title, int32_t width, int32_t height, bool windowed,

@@ -106,7 +106,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         SetCursor(nullptr);
         return 0;
     case WM_KEYDOWN:
-        deliver(WINDOW_KEY_DOWN, uint32_t(wparam));
+        // Every key is consumed; those the show knows go on to it.
+        if (const Key key = win32_key(uint32_t(wparam))) deliver(WINDOW_KEY_DOWN, key);
         return 0;
     default:
         break;

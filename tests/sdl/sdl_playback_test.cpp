@@ -1,6 +1,6 @@
 // The SDL front end's arithmetic: where the picture goes in the drawable, how
 // an oversize window shrinks, when pacing falls back to sleeping, what --stats
-// prints and which virtual-key codes the event pump hands on.
+// prints and which keys the event pump hands on.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,19 +163,22 @@ TEST(Stats, Line) {
                        "frame time mean 0.00 ms worst 0.00 ms");
 }
 
-TEST(Keys, VirtualKeyCodes) {
+TEST(Keys, ShowKeys) {
     struct Case {
-        SDL_Keycode key;
-        uint32_t vk;
+        SDL_Keycode sdl;
+        Key key;
     };
-    // Letters and digits by range, a few of the table's keys, and keys the
-    // show has no use for.
+    // Every key the show knows, and keys it has no use for (F11 is the
+    // backend's own, caught before the translation).
     const Case cases[] = {
-        {SDLK_a, 'A'},       {SDLK_q, 'Q'},        {SDLK_z, 'Z'},    {SDLK_0, '0'},
-        {SDLK_9, '9'},       {SDLK_ESCAPE, 0x1B},  {SDLK_HOME, 0x24}, {SDLK_PAGEDOWN, 0x22},
-        {SDLK_F11, 0x7A},    {SDLK_F1, 0},         {SDLK_LSHIFT, 0}, {SDLK_KP_5, 0},
+        {SDLK_ESCAPE, KEY_ESCAPE},   {SDLK_TAB, KEY_TAB},   {SDLK_SPACE, KEY_SPACE},
+        {SDLK_PAGEUP, KEY_PAGE_UP},  {SDLK_PAGEDOWN, KEY_PAGE_DOWN},
+        {SDLK_HOME, KEY_HOME},       {SDLK_LEFT, KEY_LEFT}, {SDLK_RIGHT, KEY_RIGHT},
+        {SDLK_a, KEY_NONE},          {SDLK_q, KEY_NONE},    {SDLK_0, KEY_NONE},
+        {SDLK_RETURN, KEY_NONE},     {SDLK_END, KEY_NONE},  {SDLK_F11, KEY_NONE},
+        {SDLK_F1, KEY_NONE},         {SDLK_LSHIFT, KEY_NONE}, {SDLK_KP_5, KEY_NONE},
     };
-    for (const Case& c : cases) EXPECT_EQ(virtual_key(c.key), c.vk) << SDL_GetKeyName(c.key);
+    for (const Case& c : cases) EXPECT_EQ(show_key(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 }
 
 }  // namespace

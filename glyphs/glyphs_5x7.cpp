@@ -1,6 +1,6 @@
 // The 5x7 glyphs: digits, the letters of the setup dialog's labels and of the
 // time overlay, and a few signs. Rows top to bottom, '#' is ink.
-#include "platform/glyphs_5x7.h"
+#include "glyphs/glyphs_5x7.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Counting the process's threads, so tests can tell that none outlived a show.
-#include "platform/offline/offline.h"
+#include "thread_count.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #include <tlhelp32.h>
 
-int offline_thread_count() {
+int process_thread_count() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return -1;
     THREADENTRY32 entry = {};
@@ -22,7 +22,7 @@ int offline_thread_count() {
 #include <dirent.h>
 
 // The kernel's own list of the process's threads.
-int offline_thread_count() {
+int process_thread_count() {
     DIR* dir = opendir("/proc/self/task");
     if (!dir) return -1;
     int n = 0;

@@ -10,20 +10,20 @@
 #include "fx2d/fx2d.h"
 #include "raytracer/raytracer.h"
 
-struct ShowStart {
-    Scene scenes[SCENE_SLOTS];                          // records, pointers included
-    SceneObject objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];
-    SceneObject sub_objects[SCENE_SLOTS][MAX_SCENE_OBJECTS];   // composites' parts
-    Camera cameras[SCENE_SLOTS];
+struct DemoStart {
+    Scene scenes[SCENE_COUNT];                          // records, pointers included
+    SceneObject objects[SCENE_COUNT][MAX_SCENE_OBJECTS];
+    SceneObject sub_objects[SCENE_COUNT][MAX_SCENE_OBJECTS];   // composites' parts
+    Camera cameras[SCENE_COUNT];
     TracerContext tracer;
     ParticlePoint* moved;    // text_particles->count points
     uint32_t moved_count;
 };
 
-ShowStart* keep_show_start(const Demo& demo) {
+DemoStart* keep_demo_start(const Demo& demo) {
     const DemoState& s = demo.state;
-    ShowStart* start = alloc_array<ShowStart>(1);
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    DemoStart* start = alloc_array<DemoStart>(1);
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         const Scene& scene = *s.scenes[k];
         start->scenes[k] = scene;
         for (int i = 0; i < scene.object_count; ++i) {
@@ -39,9 +39,9 @@ ShowStart* keep_show_start(const Demo& demo) {
     return start;
 }
 
-void restore_show_start(Demo& demo, const ShowStart& start) {
+void restore_demo_start(Demo& demo, const DemoStart& start) {
     DemoState& s = demo.state;
-    for (int k = 0; k < SCENE_SLOTS; ++k) {
+    for (int k = 0; k < SCENE_COUNT; ++k) {
         Scene& scene = *s.scenes[k];
         scene = start.scenes[k];
         for (int i = 0; i < scene.object_count; ++i) {
@@ -52,13 +52,13 @@ void restore_show_start(Demo& demo, const ShowStart& start) {
     }
     *demo.tracer = start.tracer;
     std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
-    // Start-up steps 24 and 27; segment 9 clears the scratch page's window
-    // before every use.
+    // As start-up leaves them; the greetings segment clears the scratch page's
+    // window before every use.
     std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
     std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
 }
 
-void release_show_start(ShowStart* start) {
+void release_demo_start(DemoStart* start) {
     if (!start) return;
     release_array(start->moved, start->moved_count);
     release_array(start, 1);
