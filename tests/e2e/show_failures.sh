@@ -52,6 +52,16 @@ SDL_AUDIODRIVER=dummy silent_show "not a module" "tessaryl: cannot use song $dir
 # SDL's dummy driver always opens; a driver SDL does not have never does.
 SDL_AUDIODRIVER=nonexistent silent_show "no sound device" \
     "tessaryl: cannot open the sound device: Audio target 'nonexistent' not available"
+# ALSA with a configuration that has no PCM at all, as on a machine without a
+# sound card: libasound's own lines ("ALSA lib pcm.c:...") stay off stderr,
+# which holds our one line (and those of --stats and of a sanitizer) only.
+: >"$dir/no-pcm.conf"
+ALSA_CONFIG_PATH=$dir/no-pcm.conf SDL_AUDIODRIVER=alsa silent_show "no sound card" \
+    "tessaryl: cannot open the sound device: "
+others=$(grep -v -e "^tessaryl: " -e '^==' -e '^-*$' -e '^Suppressions used:' -e '^ ' -e '^SUMMARY' \
+    "$dir/err")
+[ -z "$others" ] || fail "no sound card: other lines on stderr: $others"
+echo "no sound card: no other lines on stderr"
 
 # No display: one line on stderr, nothing on stdout, exit code 1.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --windowed >"$dir/out" 2>"$dir/err"
