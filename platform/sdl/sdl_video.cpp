@@ -47,6 +47,7 @@ struct Video {
     FramePacer pacer = {};
     uint64_t presents = 0;
     int64_t last_show_ns = 0;         // when the last frame was handed to the display
+    bool needs_present = true;        // see sdl_window_needs_present
 };
 Video video;
 
@@ -72,7 +73,23 @@ bool vsync_wanted() {
 void set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     video.fullscreen = on;
+    video.needs_present = true;
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Window events after which the window no longer shows the last present.
+bool loses_picture(Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Alt+Enter and F11 belong to the backend: they switch between window and
@@ -138,13 +155,19 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
             sink(WINDOW_CLOSE, 0, user);
             break;
         case SDL_KEYDOWN:
+            if (e.key.repeat && !key_repeats(e.key.keysym.sym)) break;
             if (toggles_fullscreen(e.key)) {
-                if (!e.key.repeat && video.window) set_fullscreen(!video.fullscreen);
+                if (video.window) set_fullscreen(!video.fullscreen);
             } else if (uint32_t vk = virtual_key(e.key.keysym.sym)) {
                 sink(WINDOW_KEY_DOWN, vk, user);
             }
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            video.needs_present = true;
+            break;
         case SDL_WINDOWEVENT:
+            if (loses_picture(e.window.event)) video.needs_present = true;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink(WINDOW_CLOSE, 0, user);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sink(WINDOW_ACTIVATE, 1, user);
             break;
@@ -175,6 +198,7 @@ void sdl_surface_show() {
     SDL_RenderClear(video.renderer);
     SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
+    video.needs_present = false;
     ++video.presents;
     const int64_t sleep_ns = pacer_after_present(video.pacer, sdl_now_ns());
     video.info.sleeping = video.pacer.sleeping;
@@ -203,6 +227,8 @@ bool sdl_window_hidden() {
     if (!video.window) return false;
     return (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
+
+bool sdl_window_needs_present() { return video.needs_present; }
 
 void sdl_wait_for_event(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, int(timeout_ms)); }
 
