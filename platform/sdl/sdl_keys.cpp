@@ -22,3 +22,5 @@ uint32_t virtual_key(SDL_Keycode key) {
         if (k.sdl == key) return k.vk;
     return 0;
 }
+
+bool key_repeats(SDL_Keycode key) { return key == SDLK_LEFT || key == SDLK_RIGHT; }
