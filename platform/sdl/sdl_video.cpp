@@ -19,6 +19,10 @@
 
 namespace {
 
+// Keys handed on by one pump: as many as the presenter holds until the driver
+// takes them (PRESENTER_KEYS, video/video.h).
+constexpr uint32_t PUMP_KEYS = 16;
+
 struct TextureFormat {
     const char* name;
     Uint32 sdl_format;
@@ -148,8 +152,12 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
         video.announced_activation = true;
         sink(WINDOW_ACTIVATE, 1, user);
     }
+    // Keys beyond what the presenter holds until the next pass stay in SDL's
+    // queue for the next pump instead of being dropped there (a burst of
+    // keys during a slow pass, such as a seek's).
+    uint32_t keys = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (keys < PUMP_KEYS && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             sink(WINDOW_CLOSE, 0, user);
@@ -160,6 +168,7 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
                 if (video.window) set_fullscreen(!video.fullscreen);
             } else if (uint32_t vk = virtual_key(e.key.keysym.sym)) {
                 sink(WINDOW_KEY_DOWN, vk, user);
+                ++keys;
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
