@@ -46,6 +46,8 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool fullscreen = false;          // now, after any Alt+Enter / F11
+    bool managed = true;              // a window manager carries out full screen
+    int32_t window_w = 0, window_h = 0;   // the size asked for in a window
     bool announced_activation = false;
     PresentInfo info = {};
     FramePacer pacer = {};
@@ -74,8 +76,32 @@ bool vsync_wanted() {
     return !(v && std::strcmp(v, "0") == 0);
 }
 
+// Full screen where no window manager carries it out: a window without a
+// border that covers the desktop, and back to the window's size, centred.
+// Without a manager, X carries out moves and resizes at once.
+bool cover_desktop(bool on) {
+    SDL_Rect desktop = {};
+    const int display = SDL_GetWindowDisplayIndex(video.window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &desktop) != 0) return false;
+    SDL_SetWindowBordered(video.window, on ? SDL_FALSE : SDL_TRUE);
+    if (on) {
+        SDL_SetWindowSize(video.window, desktop.w, desktop.h);
+        SDL_SetWindowPosition(video.window, desktop.x, desktop.y);
+        SDL_RaiseWindow(video.window);
+    } else {
+        SDL_SetWindowSize(video.window, video.window_w, video.window_h);
+        SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    return true;
+}
+
 void set_fullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (video.managed) {
+        if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    } else if (!cover_desktop(on)) {
+        return;
+    }
     video.fullscreen = on;
     video.needs_present = true;
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
@@ -118,10 +144,20 @@ bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool win
     video.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                     height, flags);
     if (!video.window) return false;
+    video.window_w = width;
+    video.window_h = height;
     if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     const bool vsync = vsync_wanted();
     video.renderer = SDL_CreateRenderer(video.window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!video.renderer) return false;
+    // After the renderer, which may have made the window anew for OpenGL.
+    video.managed = sdl_window_manager_present(video.window);
+    if (!windowed && !video.managed) {
+        // SDL's request goes unanswered: the window is made to cover the
+        // desktop instead.
+        SDL_SetWindowFullscreen(video.window, 0);
+        cover_desktop(true);
+    }
     // Nearest neighbour at pixel centres from the W x H texture into the 4:3
     // rectangle; the hint is read when the texture is made.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
