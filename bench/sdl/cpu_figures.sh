@@ -2,8 +2,10 @@
 # The Linux show's CPU use against a bare SDL present loop, under a private
 # Xvfb (2560x1440, so that a 1920x1080 window fits): for each size, the bare
 # loop over 20 s, the show from 5 s to 25 s, 20 s of segment 9 (--start
-# 80000) and 20 s of the show paused with Space (xdotool), each RUNS times. CPU time is the process's own (all its threads), read
-# from /proc over the span. Not a test: figures for the record.
+# 80000) and 20 s of the show paused with Space (xdotool), each RUNS times.
+# CPU time is the process's own (all its threads), read from /proc over the
+# span. Not a test: figures for the record (profile_show.sh shows where the
+# time goes).
 # Usage: bench/sdl/cpu_figures.sh BUILD [RUNS] [SIZES...]
 set -u
 build=$1 runs=${2:-3}
