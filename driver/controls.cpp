@@ -68,7 +68,9 @@ bool take_keys(Demo& demo) {
         case KEY_HOME: target = 0; seek = true; break;
         default: break;
         }
-        if (target > DEMO_END_MS) target = DEMO_END_MS + 1;
+        // Past the end a loop starts again from 0, and the keys after count
+        // from there, as they would one pass apart.
+        if (target > DEMO_END_MS) target = demo.viewer.loop ? 0 : DEMO_END_MS + 1;
     }
     return !seek || seek_or_end(demo, uint32_t(target));
 }

@@ -301,6 +301,23 @@ TEST_F(ControlsTest, SeekPastTheEndEndsTheShow) {
     }
 }
 
+// Keys that come faster than the passes are taken together; with the loop,
+// those after the one past the end count from 0 as they would one by one.
+TEST_F(ControlsTest, KeysTakenTogetherGoOnAfterTheLoopStartsAgain) {
+    Demo demo;
+    ViewerOptions looping = keys_on();
+    looping.loop = true;
+    ASSERT_TRUE(start_offline_demo(demo, false, looping));
+    seek_demo(demo, 150000);
+    ASSERT_TRUE(frame_at(demo, 150000));
+    // 160, 170, past the end: 0, then 10 and 20 s.
+    for (int i = 0; i < 5; ++i) offline_queue_event(WINDOW_KEY_DOWN, KEY_RIGHT);
+    ASSERT_TRUE(demo_frame(demo));   // pumps the keys
+    ASSERT_TRUE(demo_frame(demo));   // takes them
+    EXPECT_EQ(demo.state.time_ms, 20000u);
+    demo_shutdown(demo);
+}
+
 // Tab shows the overlay on the display and never in the show's frame.
 TEST_F(ControlsTest, TabShowsTheOverlayOutsideTheFrame) {
     Demo demo;

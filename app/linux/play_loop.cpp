@@ -1,9 +1,11 @@
 // The Linux program's frame loop on SDL. The driver renders the frame for the
 // show clock's time and presents it; this loop adds what a viewer expects
 // around it: presents paced to the display (the SDL backend's), no frames
-// computed while the window is out of sight, a window that fits the screen,
-// and the counts of --stats. --start, --loop and the keys are the driver's.
-// SIGINT and SIGTERM end it between two loading steps or two frames.
+// computed while the window is out of sight, none presented while paused
+// unless the window needs it, picture and music in step after the process
+// stood still, a window that fits the screen, and the counts of --stats.
+// --start, --loop and the keys are the driver's. SIGINT and SIGTERM end it
+// between two loading steps or two frames.
 #include "app/linux/play_loop.h"
 
 #include <cstdio>
@@ -11,7 +13,9 @@
 #include "app/linux/play_stats.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
+#include "music/audio_output.h"
 #include "music/music.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_letterbox.h"
 
@@ -19,6 +23,56 @@ namespace {
 
 // How often a hidden window looks at the clock: the show still ends on time.
 constexpr uint32_t HIDDEN_WAKE_MS = 100;
+// Paused, the loop sleeps in the event queue: a key or a window event wakes
+// it at once; the timeout only bounds how late a signal is seen.
+constexpr uint32_t PAUSED_WAKE_MS = 100;
+
+// A stall: the frame loop did not come round for this long, far longer than
+// any frame or wait of its own (the process was stopped by SIGSTOP or Ctrl-Z,
+// the machine was suspended).
+constexpr int64_t STALL_NS = 250 * 1000000LL;
+constexpr uint32_t SOUND_FRAME_BYTES = 4;   // 16-bit stereo
+
+// What the last pass of the frame loop began with, to tell a stall.
+struct StallWatch {
+    bool playing;           // the last pass began with the show playing
+    int64_t pass_ns;        // when it began
+    uint32_t clock_start;   // the show clock's start then: another after a seek or a pause
+    uint32_t sound_bytes;   // the sound device's position then
+};
+
+bool music_playing(const Demo& demo) {
+    return demo.music && demo.audio && demo.audio->device_open && demo.audio->rate > 0;
+}
+
+// After a stall the show clock has run on by the whole stall, while the sound
+// device, stopped with the process, stands where it was: the show clock is
+// moved on by the stall less what the device played in it, so that picture
+// and music resume together as after a pause. A stall of this thread alone
+// (the device played on) moves nothing: the picture catches up with the
+// music. Without music, a stall is a pause of the picture.
+void follow_stalls(Demo& demo, StallWatch& w) {
+    const int64_t now = sdl_now_ns();
+    const uint32_t sound_bytes = platform_sound_position();
+    const bool playing = !demo_paused(demo);
+    if (playing && w.playing && w.clock_start == demo.state.clock_start && now - w.pass_ns > STALL_NS) {
+        uint64_t held_ms = uint64_t(now - w.pass_ns) / 1000000;
+        if (music_playing(demo)) {
+            const uint64_t heard_ms =
+                uint64_t(sound_bytes - w.sound_bytes) / SOUND_FRAME_BYTES * 1000 / demo.audio->rate;
+            held_ms = heard_ms < held_ms ? held_ms - heard_ms : 0;
+        }
+        demo.state.clock_start += uint32_t(held_ms);
+    }
+    w = StallWatch{playing, now, demo.state.clock_start, sound_bytes};
+}
+
+// Paused, a pass would present the held frame again: it is run only when
+// that changes what the window shows (a key: the overlay, a seek, the pause's
+// end) or the window lost its picture.
+bool pass_wanted(const Demo& demo) {
+    return !demo_paused(demo) || demo.presenter.key_count > 0 || sdl_window_needs_present();
+}
 
 void to_presenter(WindowEvent event, uint32_t param, void* user) {
     presenter_window_event(*static_cast<Presenter*>(user), event, param);
@@ -88,10 +142,17 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     if (options.stats) report_display(demo.settings);
 
     PlaybackStats stats = {};
+    StallWatch stalls = {};
     sdl_pacing_restart();
     stats.start_ns = sdl_now_ns();
     for (;;) {
         if (demo.presenter.quit_requested || sdl_stop_signal()) break;
+        follow_stalls(demo, stalls);
+        if (!pass_wanted(demo)) {
+            sdl_wait_for_event(PAUSED_WAKE_MS);
+            platform_surface_pump(to_presenter, &demo.presenter);
+            continue;
+        }
         if (sdl_window_hidden()) {
             // Out of sight: the clock runs on (held while paused), nothing is
             // computed until the end, where the driver ends the show or loops.

@@ -43,6 +43,10 @@ void sdl_pacing_restart();             // the frame loop starts: measure its fir
 uint64_t sdl_present_count();          // frames presented since the surface opened
 int64_t sdl_last_show_ns();            // when the last frame was handed to the display
 bool sdl_window_hidden();              // hidden or minimised: nobody sees a frame
+// The window shows something other than the last frame presented, or nothing
+// (it was exposed, resized, switched to or from full screen, or its renderer
+// lost its contents) until the next present.
+bool sdl_window_needs_present();
 void sdl_wait_for_event(uint32_t timeout_ms);
 // The usable area of the first display (without panels and docks); false when
 // SDL cannot say.

@@ -5,9 +5,16 @@
 //
 // Mouse: the field or its button opens and closes the list, a row picks a mode,
 // a click toggles "Windowed" and presses "Demo" or "Die" (on release, over the
-// control that was pressed). Keys: Up and Down change the mode, Space toggles
-// "Windowed", Enter is "Demo", Escape is "Die"; closing the window, SIGINT and
-// SIGTERM are "Die".
+// control that was pressed); a clicked control takes the keyboard.
+// Keys, as in a standard dialog: the keyboard starts on "Demo"; Tab and
+// Shift+Tab go round "Demo", "Die", the mode list and "Windowed" (the focused
+// one drawn with a dotted mark); Up, Down, Left and Right move between them
+// too, or, on the mode list, change the mode (also Home, End, Page Up, Page
+// Down); Alt+Down, Alt+Up and F4 open and close the list, in which the arrows
+// move and Enter keeps the mode; Space presses the focused button or toggles
+// "Windowed"; Enter presses the focused button, elsewhere "Demo"; Escape
+// closes an open list (the mode it had comes back), otherwise it is "Die".
+// Closing the window, SIGINT and SIGTERM are "Die".
 #include <algorithm>
 #include <cstring>
 
@@ -77,6 +84,7 @@ void close_list(Dialog& d) {
 }
 
 void open_list(Dialog& d) {
+    d.view.selection_before_list = d.view.selection;
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(d.window, &wx, &wy);
     DialogRect r = list_rect(d);
@@ -103,20 +111,78 @@ void activate(Dialog& d, DialogItem item) {
     }
 }
 
+// The next control in Tab order (step 1) or the one before (step -1).
+void move_focus(Dialog& d, int step) {
+    const int at = int(d.view.focus) - int(ITEM_DEMO);
+    const int next = (at + step + DIALOG_TAB_STOPS) % DIALOG_TAB_STOPS;
+    d.view.focus = DialogItem(int(ITEM_DEMO) + next);
+    d.dirty = true;
+}
+
+// Home, End, Page Up, Page Down and the arrows on the mode list, open or not:
+// true when the key was one of them.
+bool list_move(Dialog& d, SDL_Keycode key) {
+    const int32_t at = d.view.selection, page = std::max(1, d.list.rows - 1);
+    switch (key) {
+    case SDLK_UP: case SDLK_LEFT: select_mode(d, at - 1); return true;
+    case SDLK_DOWN: case SDLK_RIGHT: select_mode(d, at + 1); return true;
+    case SDLK_PAGEUP: select_mode(d, at - page); return true;
+    case SDLK_PAGEDOWN: select_mode(d, at + page); return true;
+    case SDLK_HOME: select_mode(d, 0); return true;
+    case SDLK_END: select_mode(d, int32_t(d.view.count) - 1); return true;
+    default: return false;
+    }
+}
+
+// Alt+Down, Alt+Up and F4 open and close a drop-down list.
+bool toggles_list(const SDL_Keysym& k) {
+    if (k.sym == SDLK_F4) return true;
+    return (k.mod & KMOD_ALT) != 0 && (k.sym == SDLK_DOWN || k.sym == SDLK_UP);
+}
+
+// Keys while the list is dropped: they move in it, keep or undo the choice.
+void on_list_key(Dialog& d, const SDL_KeyboardEvent& k) {
+    const SDL_Keycode key = k.keysym.sym;
+    if (toggles_list(k.keysym) || key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        close_list(d);
+    } else if (key == SDLK_ESCAPE) {
+        if (k.repeat) return;   // a held Escape closes the list, and no more
+        select_mode(d, d.view.selection_before_list);
+        close_list(d);
+    } else if (key == SDLK_TAB) {
+        close_list(d);
+        move_focus(d, (k.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+    } else {
+        list_move(d, key);
+    }
+}
+
 void on_key(Dialog& d, const SDL_KeyboardEvent& k) {
-    switch (k.keysym.sym) {
+    if (d.view.list_open) return on_list_key(d, k);
+    const SDL_Keycode key = k.keysym.sym;
+    const DialogItem focus = d.view.focus;
+    if (focus == ITEM_COMBO) {
+        if (toggles_list(k.keysym)) return open_list(d);
+        if (list_move(d, key)) return;
+    }
+    switch (key) {
+    case SDLK_TAB:
+        move_focus(d, (k.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+        break;
     case SDLK_UP:
-        select_mode(d, d.view.selection - 1);
+    case SDLK_LEFT:
+        move_focus(d, -1);
         break;
     case SDLK_DOWN:
-        select_mode(d, d.view.selection + 1);
+    case SDLK_RIGHT:
+        move_focus(d, 1);
         break;
     case SDLK_SPACE:
-        if (!k.repeat) activate(d, ITEM_CHECK);
+        if (!k.repeat && focus != ITEM_COMBO) activate(d, focus);
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        if (!k.repeat) finish(d, DIALOG_DEMO);
+        if (!k.repeat) finish(d, focus == ITEM_DIE ? DIALOG_DIE : DIALOG_DEMO);
         break;
     case SDLK_ESCAPE:
         finish(d, DIALOG_DIE);
@@ -162,6 +228,10 @@ void on_press(Dialog& d, int x, int y) {
         return;
     }
     DialogItem item = item_at(d.layout, x, y);
+    if (item != ITEM_NONE && item != d.view.focus) {
+        d.view.focus = item;
+        d.dirty = true;
+    }
     if (item == ITEM_COMBO) {
         open_list(d);
     } else if (item != ITEM_NONE) {
@@ -305,6 +375,7 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     d.view.count = count;
     d.view.selection = count == 0 ? -1 : std::min(std::max(preselected, 0), int32_t(count) - 1);
     d.view.list_hot = d.view.selection;
+    d.view.focus = ITEM_DEMO;   // the template's first tab stop
     d.dirty = true;
     // SDL drops a click that comes just after the window gained the keyboard;
     // a dialog takes it, as the first click on a fresh dialog is meant for it.

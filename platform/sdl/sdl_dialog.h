@@ -61,7 +61,10 @@ struct DialogList {
 };
 DialogList list_layout(const DialogLayout& layout, uint32_t count);
 
+// The controls that take the keyboard, in the template's order, which is the
+// order Tab goes round them.
 enum DialogItem { ITEM_NONE, ITEM_DEMO, ITEM_DIE, ITEM_COMBO, ITEM_CHECK };
+constexpr int DIALOG_TAB_STOPS = 4;   // ITEM_DEMO .. ITEM_CHECK
 
 // What the user has done so far.
 struct DialogView {
@@ -74,6 +77,8 @@ struct DialogView {
     int32_t list_hot;     // row under the pointer or the keyboard, -1 none
     DialogItem pressed;   // control held down by the mouse
     bool pressed_inside;  // ... and the pointer is still over it
+    DialogItem focus;     // the control that has the keyboard: "Demo" at first
+    int32_t selection_before_list;   // put back when Escape closes the list
 };
 
 void draw_dialog(SDL_Surface* surface, const DialogLayout& layout, const DialogText& text,

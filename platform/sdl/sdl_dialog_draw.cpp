@@ -113,6 +113,30 @@ void check_mark(SDL_Surface* s, const DialogRect& r) {
 
 bool held(const DialogView& v, DialogItem item) { return v.pressed == item && v.pressed_inside; }
 
+// The focus mark: a dotted rectangle, every other pixel of its outline, in
+// the colour of the text it surrounds.
+void focus_mark(SDL_Surface* s, const DialogRect& r, Uint32 rgb = TEXT) {
+    for (int x = r.x; x < r.x + r.w; x += 2) {
+        fill(s, {x, r.y, 1, 1}, rgb);
+        fill(s, {x, r.y + r.h - 1, 1, 1}, rgb);
+    }
+    for (int y = r.y; y < r.y + r.h; y += 2) {
+        fill(s, {r.x, y, 1, 1}, rgb);
+        fill(s, {r.x + r.w - 1, y, 1, 1}, rgb);
+    }
+}
+
+// The push button Enter presses, drawn with the default frame: the focused
+// one, or "Demo" while the focus is elsewhere.
+DialogItem default_button(const DialogView& v) { return v.focus == ITEM_DIE ? ITEM_DIE : ITEM_DEMO; }
+
+void draw_button(SDL_Surface* s, const DialogText& text, const DialogRect& r, const char* label,
+                 DialogItem item, const DialogView& v) {
+    const int offset = button_face(s, r, default_button(v) == item, held(v, item));
+    centred_text(s, text, r, label, offset);
+    if (v.focus == item) focus_mark(s, {r.x + 4 + offset, r.y + 4 + offset, r.w - 8, r.h - 8});
+}
+
 void draw_combo(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
                 const DialogView& v) {
     const DialogRect& c = l.combo;
@@ -121,14 +145,18 @@ void draw_combo(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
     fill(s, inner, WINDOW);
     DialogRect drop = {inner.x + inner.w - l.arrow_width, inner.y, l.arrow_width, inner.h};
     arrow(s, drop, true, button_face(s, drop, false, v.list_open));
+    const DialogRect field = {inner.x, inner.y, inner.w - l.arrow_width, inner.h};
+    // Focused and closed, the field shows its mode highlighted inside the mark.
+    const bool focused = v.focus == ITEM_COMBO && !v.list_open;
+    if (focused) fill(s, inset(field, 1), SELECTION);
     if (v.selection >= 0 && uint32_t(v.selection) < v.count) {
-        DialogRect field = {inner.x, inner.y, inner.w - l.arrow_width, inner.h};
         SDL_Rect clip = {field.x, field.y, field.w, field.h};
         SDL_SetClipRect(s, &clip);
         draw_text(s, text, field.x + 2, field.y + (field.h - text_height(text)) / 2,
-                  v.texts[v.selection], TEXT);
+                  v.texts[v.selection], focused ? SELECTION_TEXT : TEXT);
         SDL_SetClipRect(s, nullptr);
     }
+    if (focused) focus_mark(s, inset(field, 1), SELECTION_TEXT);
 }
 
 void draw_check(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
@@ -139,7 +167,11 @@ void draw_check(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
     // Held down, the box turns grey as a push button would.
     fill(s, inset(box, 2), held(v, ITEM_CHECK) ? FACE : WINDOW);
     if (v.windowed) check_mark(s, inset(box, 2));
-    draw_text(s, text, box.x + box.w + 4, c.y + (c.h - text_height(text)) / 2, "Windowed", TEXT);
+    const int label_x = box.x + box.w + 4, label_y = c.y + (c.h - text_height(text)) / 2;
+    draw_text(s, text, label_x, label_y, "Windowed", TEXT);
+    if (v.focus == ITEM_CHECK)
+        focus_mark(s, {label_x - 2, label_y - 1, text_width(text, "Windowed") + 4,
+                       text_height(text) + 2});
 }
 
 }  // namespace
@@ -202,8 +234,8 @@ void draw_dialog(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
     draw_text(s, text, l.resolution.x, l.resolution.y, "Resolution", TEXT);
     draw_combo(s, l, text, v);
     draw_check(s, l, text, v);
-    centred_text(s, text, l.demo, "Demo", button_face(s, l.demo, true, held(v, ITEM_DEMO)));
-    centred_text(s, text, l.die, "Die", button_face(s, l.die, false, held(v, ITEM_DIE)));
+    draw_button(s, text, l.demo, "Demo", ITEM_DEMO, v);
+    draw_button(s, text, l.die, "Die", ITEM_DIE, v);
 }
 
 void draw_list(SDL_Surface* s, const DialogLayout& l, const DialogList& list,

@@ -1,6 +1,8 @@
 // The SDL backend's pieces, shared between its files.
 #pragma once
 
+#include <SDL.h>
+
 #include "platform/sdl/sdl.h"
 
 // Video (sdl_video.cpp)
@@ -14,6 +16,9 @@ void sdl_surface_close();
 bool sdl_display_device(uint32_t device);
 bool sdl_display_mode(uint32_t device, uint32_t mode, DisplayMode* out);
 void sdl_message_box(const char* text);
+// False when the window's X display has no window manager to carry out a
+// full-screen request (sdl_window_manager.cpp); true elsewhere.
+bool sdl_window_manager_present(SDL_Window* window);
 
 
 // Sound (sdl_sound.cpp)

@@ -19,3 +19,5 @@ Key show_key(SDL_Keycode key) {
         if (k.sdl == key) return k.key;
     return KEY_NONE;
 }
+
+bool key_repeats(SDL_Keycode key) { return key == SDLK_LEFT || key == SDLK_RIGHT; }

@@ -26,18 +26,31 @@ bool exceeds_rate(const FramePacer& p, int64_t elapsed_ns) {
     return beyond * 4000000000LL > 5 * int64_t(p.rate_hz) * elapsed_ns;
 }
 
+// At the end of the first second: the steady presents (from the one after
+// the queue allowance) came faster than the rate by more than the tolerance,
+// intervals / span > rate x (1 + tolerance), in integers.
+bool outruns_rate(const FramePacer& p, int64_t now_ns) {
+    if (p.window_presents <= PACING_QUEUE_ALLOWANCE + 1) return false;
+    const int64_t intervals = int64_t(p.window_presents - PACING_QUEUE_ALLOWANCE - 1);
+    const int64_t span = now_ns - p.steady_start_ns;
+    return intervals * 1000000000LL * 1000 >
+           (1000 + PACING_TOLERANCE_PERMILLE) * int64_t(p.rate_hz) * span;
+}
+
 }  // namespace
 
 int64_t pacer_after_present(FramePacer& p, int64_t now_ns) {
     if (p.measuring && !p.sleeping) {
         if (p.window_start_ns < 0) p.window_start_ns = now_ns;   // the first present opens it
         ++p.window_presents;
+        if (p.window_presents == PACING_QUEUE_ALLOWANCE + 1) p.steady_start_ns = now_ns;
         const int64_t elapsed = now_ns - p.window_start_ns;
-        if (exceeds_rate(p, elapsed)) {
+        const bool window_over = elapsed >= PACING_WINDOW_NS;
+        if (exceeds_rate(p, elapsed) || (window_over && outruns_rate(p, now_ns))) {
             p.sleeping = true;
             p.next_due_ns = now_ns;
         }
-        if (elapsed >= PACING_WINDOW_NS) p.measuring = false;
+        if (window_over) p.measuring = false;
     }
     if (!p.sleeping) return 0;
     p.next_due_ns += p.period_ns;

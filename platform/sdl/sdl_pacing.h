@@ -10,8 +10,15 @@
 constexpr int32_t PACING_FALLBACK_HZ = 60;   // where the display reports no rate (Xvfb: 0)
 constexpr int64_t PACING_WINDOW_NS = 1000000000;
 // Presents a swap chain may accept at once before vsync holds them back: a
-// measured rate needs this many presents beyond 1.25 x rate before it counts.
+// measured rate needs this many presents beyond 1.25 x rate before it counts,
+// and the steady rate is measured from the present after them.
 constexpr uint32_t PACING_QUEUE_ALLOWANCE = 3;
+// How far the steady rate over the first second may exceed the rate in use,
+// in thousandths, before vsync counts as not holding the presents: a display
+// that reads 60 Hz runs at 59.94 or 60.0 and vsync there gives 60.0 a second
+// within a frame's jitter, while a half-holding one (Xvfb's 61 to 65) goes
+// beyond it.
+constexpr int64_t PACING_TOLERANCE_PERMILLE = 15;
 
 struct FramePacer {
     int32_t rate_hz;        // the rate in use: the refresh rate, or 60 where it reads 0
@@ -20,6 +27,7 @@ struct FramePacer {
     bool measuring;         // inside the first second after pacer_restart
     int64_t window_start_ns;
     uint32_t window_presents;
+    int64_t steady_start_ns;  // the present after the queue allowance's
     int64_t next_due_ns;    // sleeping only: when the next present is due
 };
 

@@ -4,6 +4,7 @@
 // filled block is published with a release store, and the callback acquires it
 // before reading, so every byte it reads was written before it was handed over.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
@@ -24,6 +25,25 @@ struct Device {
 };
 Device device;
 char open_error[256] = "";   // SDL_GetError() of the last failed open
+
+// libasound writes its own lines on stderr when it finds no device (eight
+// "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and the like
+// for a machine without a sound card), before SDL fails and the show says so
+// in its one line. Its error handler is process-wide: set here to one that
+// says nothing, on the library SDL itself uses (the same soname, already
+// loaded or loaded now, and left loaded). Without libasound there is nothing
+// to quieten.
+typedef void (*AlsaErrorHandler)(const char* file, int line, const char* function, int err,
+                                 const char* format, ...);
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quieten_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    typedef int (*SetHandler)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(say_nothing);
+}
 
 bool open_failed() {
     SDL_strlcpy(open_error, SDL_GetError(), sizeof open_error);
@@ -52,6 +72,7 @@ void SDLCALL play(void*, Uint8* stream, int length) {
 }  // namespace
 
 bool sdl_sound_open(uint32_t rate) {
+    quieten_alsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return open_failed();
     SDL_AudioSpec want = {};
     want.freq = int(rate);

@@ -19,6 +19,10 @@
 
 namespace {
 
+// Keys handed on by one pump: as many as the presenter holds until the driver
+// takes them (PRESENTER_KEYS, video/video.h).
+constexpr uint32_t PUMP_KEYS = 16;
+
 struct TextureFormat {
     const char* name;
     Uint32 sdl_format;
@@ -42,11 +46,14 @@ struct Video {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool fullscreen = false;          // now, after any Alt+Enter / F11
+    bool managed = true;              // a window manager carries out full screen
+    int32_t window_w = 0, window_h = 0;   // the size asked for in a window
     bool announced_activation = false;
     PresentInfo info = {};
     FramePacer pacer = {};
     uint64_t presents = 0;
     int64_t last_show_ns = 0;         // when the last frame was handed to the display
+    bool needs_present = true;        // see sdl_window_needs_present
 };
 Video video;
 
@@ -69,10 +76,50 @@ bool vsync_wanted() {
     return !(v && std::strcmp(v, "0") == 0);
 }
 
+// Full screen where no window manager carries it out: a window without a
+// border that covers the desktop, and back to the window's size, centred.
+// Without a manager, X carries out moves and resizes at once.
+bool cover_desktop(bool on) {
+    SDL_Rect desktop = {};
+    const int display = SDL_GetWindowDisplayIndex(video.window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &desktop) != 0) return false;
+    SDL_SetWindowBordered(video.window, on ? SDL_FALSE : SDL_TRUE);
+    if (on) {
+        SDL_SetWindowSize(video.window, desktop.w, desktop.h);
+        SDL_SetWindowPosition(video.window, desktop.x, desktop.y);
+        SDL_RaiseWindow(video.window);
+    } else {
+        SDL_SetWindowSize(video.window, video.window_w, video.window_h);
+        SDL_SetWindowPosition(video.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    return true;
+}
+
 void set_fullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (video.managed) {
+        if (SDL_SetWindowFullscreen(video.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    } else if (!cover_desktop(on)) {
+        return;
+    }
     video.fullscreen = on;
+    video.needs_present = true;
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Window events after which the window no longer shows the last present.
+bool loses_picture(Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Alt+Enter and F11 belong to the backend: they switch between window and
@@ -97,10 +144,20 @@ bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool win
     video.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                     height, flags);
     if (!video.window) return false;
+    video.window_w = width;
+    video.window_h = height;
     if (!windowed) SDL_ShowCursor(SDL_DISABLE);
     const bool vsync = vsync_wanted();
     video.renderer = SDL_CreateRenderer(video.window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!video.renderer) return false;
+    // After the renderer, which may have made the window anew for OpenGL.
+    video.managed = sdl_window_manager_present(video.window);
+    if (!windowed && !video.managed) {
+        // SDL's request goes unanswered: the window is made to cover the
+        // desktop instead.
+        SDL_SetWindowFullscreen(video.window, 0);
+        cover_desktop(true);
+    }
     // Nearest neighbour at pixel centres from the W x H texture into the 4:3
     // rectangle; the hint is read when the texture is made.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -131,20 +188,31 @@ void sdl_surface_pump(WindowEventSink sink, void* user) {
         video.announced_activation = true;
         sink(WINDOW_ACTIVATE, 1, user);
     }
+    // Keys beyond what the presenter holds until the next pass stay in SDL's
+    // queue for the next pump instead of being dropped there (a burst of
+    // keys during a slow pass, such as a seek's).
+    uint32_t keys = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (keys < PUMP_KEYS && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             sink(WINDOW_CLOSE, 0, user);
             break;
         case SDL_KEYDOWN:
+            if (e.key.repeat && !key_repeats(e.key.keysym.sym)) break;
             if (toggles_fullscreen(e.key)) {
-                if (!e.key.repeat && video.window) set_fullscreen(!video.fullscreen);
+                if (video.window) set_fullscreen(!video.fullscreen);
             } else if (const Key key = show_key(e.key.keysym.sym)) {
                 sink(WINDOW_KEY_DOWN, key, user);
+                ++keys;
             }
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            video.needs_present = true;
+            break;
         case SDL_WINDOWEVENT:
+            if (loses_picture(e.window.event)) video.needs_present = true;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink(WINDOW_CLOSE, 0, user);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sink(WINDOW_ACTIVATE, 1, user);
             break;
@@ -175,6 +243,7 @@ void sdl_surface_show() {
     SDL_RenderClear(video.renderer);
     SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
+    video.needs_present = false;
     ++video.presents;
     const int64_t sleep_ns = pacer_after_present(video.pacer, sdl_now_ns());
     video.info.sleeping = video.pacer.sleeping;
@@ -203,6 +272,8 @@ bool sdl_window_hidden() {
     if (!video.window) return false;
     return (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
+
+bool sdl_window_needs_present() { return video.needs_present; }
 
 void sdl_wait_for_event(uint32_t timeout_ms) { SDL_WaitEventTimeout(nullptr, int(timeout_ms)); }
 

@@ -6,8 +6,8 @@
 #     any show window opens.
 #  2. With the mouse: the list opens and a mode is picked, "Windowed" is ticked,
 #     "Demo" starts the show in a window of the chosen mode.
-#  3. With the keys: Space ticks and unticks "Windowed", Enter starts the show
-#     full screen.
+#  3. With the keys: Tab three times reaches "Windowed", Space ticks and
+#     unticks it, Enter starts the show full screen.
 # Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png, keys2.png).
 # Usage: setup_dialog.sh TESSARYL OUTDIR
 set -u
@@ -123,6 +123,7 @@ expect_show 1
 "$exe" --stats >/dev/null 2>"$out/show.err" &
 app=$!
 find_dialog
+for _ in 1 2 3; do xdotool key Tab; sleep 0.1; done
 xdotool key space
 expect_dark_soon keys.png "Space ticks Windowed" 8 49 $(box)
 xdotool key space

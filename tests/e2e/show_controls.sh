@@ -41,14 +41,6 @@ overlay() {
     shot "$1"
     text=$("$py" "$here/overlay_text.py" "$shot_path" "$glyphs")
 }
-# same_picture A B: the two shots are equal below the overlay's rows.
-same_picture() {
-    "$py" -c "
-import sys, numpy
-from PIL import Image
-a, b = (numpy.asarray(Image.open(p).convert('RGB'))[40:] for p in sys.argv[1:3])
-sys.exit(0 if a.shape == b.shape and (a == b).all() else 1)" "$1" "$2"
-}
 key() {
     xdotool key --window "$win" "$1"
     sleep 0.4

@@ -52,6 +52,16 @@ SDL_AUDIODRIVER=dummy silent_show "not a module" "tessaryl: cannot use song $dir
 # SDL's dummy driver always opens; a driver SDL does not have never does.
 SDL_AUDIODRIVER=nonexistent silent_show "no sound device" \
     "tessaryl: cannot open the sound device: Audio target 'nonexistent' not available"
+# ALSA with a configuration that has no PCM at all, as on a machine without a
+# sound card: libasound's own lines ("ALSA lib pcm.c:...") stay off stderr,
+# which holds our one line (and those of --stats and of a sanitizer) only.
+: >"$dir/no-pcm.conf"
+ALSA_CONFIG_PATH=$dir/no-pcm.conf SDL_AUDIODRIVER=alsa silent_show "no sound card" \
+    "tessaryl: cannot open the sound device: "
+others=$(grep -v -e "^tessaryl: " -e '^==' -e '^-*$' -e '^Suppressions used:' -e '^ ' -e '^SUMMARY' \
+    "$dir/err")
+[ -z "$others" ] || fail "no sound card: other lines on stderr: $others"
+echo "no sound card: no other lines on stderr"
 
 # A closed stdout or stderr is not taken by the X connection: the lines meant
 # for it (the sound device's at start-up, --stats at the end) go nowhere and

@@ -56,3 +56,36 @@ need_numpy_python() {
     echo "skipped: no python3 with numpy and PIL"
     exit 77
 }
+
+# need_tools TOOL...: each is installed, or the test skips.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+# SHOW_NAME: the show window's name, as xdotool searches for it.
+SHOW_NAME="^ Quorvane  /  Tessaryl \$"
+
+# watch_show OUT ARGS...: the show with --stats and ARGS in the background,
+# its output in OUT/show.out and OUT/show.err; once its frame loop runs, `app`
+# is its pid and `win` its window.
+watch_show() {
+    local out=$1
+    shift
+    "$exe" --stats "$@" >"$out/show.out" 2>"$out/show.err" &
+    app=$!
+    wait_for_line "$out/show.err" "$LOOP_START" 60 || fail "the frame loop did not start"
+    win=$(xdotool search --name "$SHOW_NAME" | tail -1)
+    [ -n "$win" ] || fail "no show window"
+}
+
+# same_picture A B: the two screenshots are equal below the overlay's rows.
+same_picture() {
+    "$py" -c "
+import sys, numpy
+from PIL import Image
+a, b = (numpy.asarray(Image.open(p).convert('RGB'))[40:] for p in sys.argv[1:3])
+sys.exit(0 if a.shape == b.shape and (a == b).all() else 1)" "$1" "$2"
+}

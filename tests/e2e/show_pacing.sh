@@ -3,8 +3,11 @@
 # the rate in use). PATH is "vsync" (the renderer's vsync) or "sleep"
 # (TESSARYL_VSYNC=0: the first presents outrun the rate and the loop paces
 # itself by sleeping). Over 5 s of the frame loop the presents per second,
-# counted by --stats, are within 10% of 60, and the process's CPU time shows
-# it is not presenting as fast as it can (unpaced, it uses more than a core).
+# counted by --stats, are close to 60 (61.5 at most: the one measured second
+# may run up to 65 before the sleep takes over), and the process's CPU time
+# shows it is not presenting as fast as it can (unpaced, it uses more than a
+# core). Xvfb's vsync holds the presents only to 61 to 65 a second, not to the
+# 60 in use, so on both paths the loop ends up paced by the sleep.
 # Usage: show_pacing.sh TESSARYL PATH OUTDIR
 set -u
 exe=$1 path=$2 out=$3
@@ -30,9 +33,7 @@ cat "$out/$path.err" "$out/$path.out"
 rate=$(stat_field "$out/$path.out" "presents/s")
 cores=$(awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.2f", (b - a) / (e - s) }')
 echo "presents/s $rate, CPU $cores cores"
-within "$rate" 54 66 || { echo "FAIL: $rate presents/s is not within 10% of 60"; exit 1; }
+within "$rate" 57 61.5 || { echo "FAIL: $rate presents/s is not 60"; exit 1; }
 within "$cores" 0 0.9 || { echo "FAIL: $cores cores: the loop is not paced"; exit 1; }
-if [ "$path" = sleep ]; then
-    grep -q "slept" "$out/$path.err" || { echo "FAIL: the sleeping path was not taken"; exit 1; }
-fi
+grep -q "slept" "$out/$path.err" || { echo "FAIL: the sleeping path was not taken"; exit 1; }
 echo PASS

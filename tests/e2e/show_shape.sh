@@ -12,23 +12,28 @@
 # Each picture is compared with the one computed from `--frame 150000` by
 # letterbox_compare.py (bars black, every pixel exact but for the GL sampler's
 # choice at exact texel edges). Screenshots go to OUTDIR/shape-*.png.
-# Usage: show_shape.sh TESSARYL OUTDIR
+# With "bare", the same on Xvfb without any window manager, as kiosk setups
+# and demo machines run X: nobody carries out a full-screen request there, so
+# the show makes its window cover the desktop itself (without a manager there
+# is no _NET_WM_STATE to read: full screen is the window at 0,0 covering it).
+# Usage: show_shape.sh TESSARYL OUTDIR [bare]
 set -u
-exe=$1 out=$2/shape
+exe=$1 bare=${3:-}
+out=$2/shape${bare:+-bare}
 here=$(dirname "$0")
-for tool in Xvfb xdotool xwd convert xprop evilwm; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 . "$here/xvfb.sh"
 . "$here/show_lib.sh"
+need_tools Xvfb xdotool xwd convert xprop
+[ -n "$bare" ] || need_tools evilwm
 need_numpy_python
 mkdir -p "$out"
 start_xvfb 1280x720x24 || exit 1
-evilwm >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
+if [ -z "$bare" ]; then
+    evilwm >/dev/null 2>&1 &
+    wm=$!
+    trap 'kill $wm $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
+fi
 export SDL_AUDIODRIVER=dummy
-SHOW_NAME="^ Quorvane  /  Tessaryl \$"
 "$exe" --frame 150000 --out "$out/frame.png" >/dev/null || fail "--frame 150000"
 
 # start_show ARGS...: the show from 150000 ms; sets app and win once its
@@ -46,7 +51,14 @@ start_show() {
     xdotool windowfocus "$win" 2>/dev/null
 }
 
-fullscreen() { xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && echo 1 || echo 0; }
+fullscreen() {
+    if [ -n "$bare" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        [ "$X,$Y,${WIDTH}x$HEIGHT" = "0,0,1280x720" ] && echo 1 || echo 0
+    else
+        xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && echo 1 || echo 0
+    fi
+}
 
 # expect_picture NAME W H SIZE FULL: within 10 s the window is SIZE (WxH),
 # full screen or not as FULL says, and shows the W x H picture in its shape.

@@ -81,17 +81,40 @@ TEST(Pacing, RateInUse) {
 }
 
 TEST(Pacing, VsyncThatHoldsStaysTrusted) {
-    FramePacer p = pacer_make(60);
-    pacer_restart(p);
     // A swap chain takes three at once, then vsync holds every present to the
-    // refresh (here a little fast, as under Xvfb: 63 a second).
-    const int64_t refresh = 1000 * MS / 63;
-    run(p, 0, 0, 3);
-    int64_t slept = 0;
-    run(p, refresh, refresh, 200, &slept);
-    EXPECT_FALSE(p.sleeping);
-    EXPECT_EQ(slept, 0);
-    EXPECT_FALSE(p.measuring);
+    // refresh: 60.0 a second, or 59.94 on a display that reads 60 Hz.
+    for (const int64_t refresh : {1000 * MS / 60, int64_t(1001 * MS / 60)}) {
+        FramePacer p = pacer_make(60);
+        pacer_restart(p);
+        run(p, 0, 0, 3);
+        int64_t slept = 0;
+        run(p, refresh, refresh, 200, &slept);
+        EXPECT_FALSE(p.sleeping) << refresh;
+        EXPECT_EQ(slept, 0) << refresh;
+        EXPECT_FALSE(p.measuring) << refresh;
+    }
+}
+
+TEST(Pacing, VsyncThatHalfHoldsIsPacedBySleeping) {
+    // Xvfb's vsync holds presents, but to 61 to 65 a second, not to the 60 in
+    // use: below the running 1.25 x bound, caught at the end of the second.
+    for (const int rate : {61, 63, 65}) {
+        FramePacer p = pacer_make(0);
+        pacer_restart(p);
+        run(p, 0, 0, 3);
+        const int64_t refresh = 1000 * MS / rate;
+        const int64_t end = run(p, refresh, refresh, rate + 2);
+        EXPECT_TRUE(p.sleeping) << rate;
+        EXPECT_FALSE(p.measuring) << rate;
+        // From then on the sleep holds a held-but-fast display to 60 a second.
+        const int64_t start = end;
+        int64_t t = start;
+        for (int i = 0; i < 600; ++i) {
+            const int64_t next_vsync = (t / refresh + 1) * refresh;
+            t = next_vsync + pacer_after_present(p, next_vsync);
+        }
+        EXPECT_NEAR(double(t - start) / 1e9, 10.0, 0.05) << rate;
+    }
 }
 
 TEST(Pacing, FreeRunningPresentsFallBackToSleepingWithinFewFrames) {
@@ -179,6 +202,14 @@ TEST(Keys, ShowKeys) {
         {SDLK_F1, KEY_NONE},         {SDLK_LSHIFT, KEY_NONE}, {SDLK_KP_5, KEY_NONE},
     };
     for (const Case& c : cases) EXPECT_EQ(show_key(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+TEST(Keys, OnlyTheSeeksRepeat) {
+    EXPECT_TRUE(key_repeats(SDLK_LEFT));
+    EXPECT_TRUE(key_repeats(SDLK_RIGHT));
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_TAB, SDLK_HOME, SDLK_ESCAPE, SDLK_F11, SDLK_RETURN,
+                          SDLK_PAGEUP, SDLK_PAGEDOWN})
+        EXPECT_FALSE(key_repeats(k)) << SDL_GetKeyName(k);
 }
 
 }  // namespace
