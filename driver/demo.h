@@ -63,6 +63,7 @@ struct Demo {
     Module* music;                 // null when the music did not start
     AudioOutput* audio;            // the mixing thread's world
     const char* song_path;         // a module file to play instead of SONG 120, or null
+    bool full_player;              // the song plays with the full player, else the show's own
     bool without_music;            // tools that render the music apart skip the device
     bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
     // Music that cannot play, told the front end's way (a MusicFailureReport,

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "music/full_player.h"
+
 // ---- Song stream and file callbacks ----------------------------------------
 
 // What a module is opened by: a resource id (type "SONG") or, when `path` is
@@ -128,6 +130,10 @@ struct Instrument {
     uint8_t volume_type, panning_type;   // bit 0 on, bit 1 sustain, bit 2 loop
     uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;
     uint16_t fadeout;                 // twice the file's value
+    // The lenient loader's samples after the first 16 (sample k at
+    // more_samples[k - 16]), for the full player; null and 0 otherwise.
+    const Sample** more_samples;
+    uint32_t more_count;
 };
 
 // Cells of 5 bytes (note, instrument, volume column, effect, parameter), row-major:
@@ -165,6 +171,13 @@ struct Module {
     // and NULs cut, bytes outside printable ASCII shown as '?'.
     char name[21];
     char tracker[21];
+    // Where the lenient loader let something through: one line per leniency,
+    // each ending in '\n' ("instrument 23: header cut short; 22 instruments
+    // loaded"); null when there is none. Owned by the module.
+    char* load_notes;
+    uint32_t load_notes_size;   // bytes obtained for load_notes
+    // The playback reset that goes with tick_handler (set by the loader).
+    void (*reset_handler)(MusicContext& music, Module& module);
 };
 
 // Shared stand-ins for a sample or instrument that does not exist. Read-only.
@@ -176,6 +189,14 @@ extern const Instrument EMPTY_INSTRUMENT;
 // released. A file name is checked first, so that its failure names the cause.
 Module* load_song(const FileCallbacks& installed, const ModuleName& name,
                   SongFailure* failure = nullptr);
+// Which player plays a module: the show's own (the loader above, refusals and
+// all) or the full player with the lenient loader.
+enum SongPlayer { PLAYER_SHOW, PLAYER_FULL };
+// load_song for PLAYER_SHOW; for PLAYER_FULL the lenient loader, which refuses
+// only what is not an XM module at all and notes every leniency in
+// load_notes.
+Module* load_song_for(const FileCallbacks& installed, const ModuleName& name, SongPlayer player,
+                      SongFailure* failure = nullptr);
 // Fills a zero-filled module from the file; false on bad data (*failure says
 // why), the module then holds what was read so far for release_module.
 bool read_module(Module& module, ModuleFile* file, SongFailure* failure = nullptr);
@@ -251,6 +272,7 @@ struct PlayerContext {
 struct MusicContext {
     PlayerContext player;
     MixerContext mixer;
+    FullPlayerContext full;   // the full player's; untouched by the show's player
 };
 
 void set_tempo(Module& module, int32_t bpm);
@@ -259,6 +281,12 @@ void play_tick(MusicContext& music, Module& module);
 // Playback from the first order: the module's playback fields, set_tempo with
 // the default BPM, the channel table cleared and channel k on voice k.
 void reset_playback(MusicContext& music, Module& module);
+// Playback from the first order with whichever player the module was loaded
+// for (its reset_handler; reset_playback when it has none).
+void start_song(MusicContext& music, Module& module);
+// The full player's tick handler and reset (music/full_*.cpp).
+void full_play_tick(MusicContext& music, Module& module);
+void full_reset_playback(MusicContext& music, Module& module);
 // Period for 0-based note n and a finetune on the Amiga table.
 int32_t amiga_period(int32_t n, int32_t finetune);
 

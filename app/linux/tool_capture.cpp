@@ -252,7 +252,8 @@ int tool_capture(int argc, char** argv) {
     c.height = request.height;
     const uint32_t end_ms = seconds * 1000u;
     const bool video = ends_with(out, ".mp4") || ends_with(out, ".mkv") || ends_with(out, ".webm");
-    if (song && !song_usable(song)) return EXIT_RUNTIME;   // before anything is made
+    const SongPlayer player = song_player(request.player, song);
+    if (song && !song_usable(song, player)) return EXIT_RUNTIME;   // before anything is made
 
     if (video && (c.width % 2 || c.height % 2))
         return tool_fail("--size %dx%d: a video needs an even width and height", c.width, c.height);
@@ -284,7 +285,7 @@ int tool_capture(int argc, char** argv) {
     }
     // The music first: a song that cannot be used ends the capture before
     // any frame is made.
-    const int music = write_song_wav(wav, seconds, song, pending_name(c.output, wav));
+    const int music = write_song_wav(wav, seconds, song, pending_name(c.output, wav), player);
     if (music != 0) {
         discard(c);
         return music == INTERRUPTED ? report_interrupted(out) : music;

@@ -2,9 +2,10 @@
 """--song-info against the reference player's `openmpt123 --info` on real
 modules (../shared/xm and our own song): the same name, the same tracker (the
 reference names a "FastTracker v2.00" field "FastTracker 2 or compatible"), and
-the same duration for a copy without the effects our player ignores
-(tools/strip_xm_effects.py). Durations of the originals are reported only: they
-use jump and speed commands that our player does not play.
+the same duration for a copy without the effects the show's player ignores
+(tools/strip_xm_effects.py). The originals use jump and speed commands that
+only the full player plays: its duration of each must agree with the
+reference's within 0.1%.
 
 Tick lengths differ by design: ours are whole frames at 44.1 kHz, rounded; the
 reference's figures fit whole frames at 48 kHz, truncated (120000 / BPM). So
@@ -51,8 +52,9 @@ def fields(text, separator):
     return out
 
 
-def ours(exe, path):
-    run = subprocess.run([exe, "--song-info", path], capture_output=True, text=True, timeout=60)
+def ours(exe, path, player="show"):
+    run = subprocess.run([exe, "--song-info", path, "--player", player], capture_output=True,
+                         text=True, timeout=60)
     if run.returncode != 0:
         raise RuntimeError(f"--song-info {path}: exit {run.returncode}: {run.stderr}")
     return fields(run.stdout, ": ")
@@ -62,6 +64,16 @@ def reference(path):
     run = subprocess.run(["openmpt123", "--info", path], capture_output=True, text=True,
                          timeout=60)
     return fields(run.stdout + run.stderr, ".: ")
+
+
+# Where the reference's song end is not the first row that comes round again.
+# universalnetwork2 jumps from order 17 over orders 18 and 19 (B14): the
+# reference's duration is 6 ticks (120 ms) longer than its render's last
+# played row, one row of speed 3 for each order jumped over (B13 gives 60 ms,
+# B12 none); the renders agree tick for tick up to there.
+KNOWN_END_DIFFERENCES = {
+    "universalnetwork2_real.xm": "the reference counts a row for each order a jump skips",
+}
 
 
 def main():
@@ -89,6 +101,16 @@ def main():
                                 f"{reference_tracker!r}")
             print(f"{name}: original: ours {mine['duration']}, reference "
                   f"{theirs.get('Duration')} (reported only)")
+            # The full player plays every effect: its song end is the reference's.
+            full = ours(exe, module, "full")
+            full_ms, theirs_ms = ms_of(full["duration"]), ms_of(theirs["Duration"])
+            print(f"{name}: full player: {full['duration']}, reference {theirs['Duration']}, "
+                  f"{(full_ms - theirs_ms) / theirs_ms * 100:+.3f}%")
+            if name in KNOWN_END_DIFFERENCES:
+                print(f"{name}: {KNOWN_END_DIFFERENCES[name]} (reported only)")
+            elif abs(full_ms - theirs_ms) > 0.001 * theirs_ms:
+                failures.append(f"{name}: full player {full['duration']}, reference "
+                                f"{theirs['Duration']}: more than 0.1% apart")
 
             mine, theirs = ours(exe, stripped), reference(stripped)
             bpm = int(mine["bpm"])
