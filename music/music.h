@@ -208,6 +208,9 @@ void release_module(Module* module);
 constexpr int VOICE_COUNT = 256;
 constexpr int MIXED_VOICES = 64;   // pattern channel k plays on voice k or k + 32
 
+// Which way a voice moves through its sample; only a ping-pong loop turns it.
+enum VoiceDirection : uint8_t { VOICE_FORWARD = 1, VOICE_BACKWARD = 2 };
+
 struct MixChannel {
     int32_t index;
     int32_t volume;          // 0..128
@@ -216,7 +219,7 @@ struct MixChannel {
     int32_t gain_left, gain_right;             // 0..128
     uint32_t position, position_fraction;      // 32.32 sample position
     uint32_t step_fraction, step;              // 32.32 increment per output frame
-    uint8_t direction;                         // 1 forward, 2 backward
+    uint8_t direction;                         // VoiceDirection
     int32_t ramp_target_left, ramp_target_right;
     int32_t ramp_gain_left, ramp_gain_right;   // 8.8: gain * 256
     float ramp_delta_left, ramp_delta_right;   // per frame, in units of gain / 255

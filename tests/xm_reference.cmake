@@ -1,0 +1,47 @@
+# XM playback against openmpt123 (the reference player), module by module.
+#
+# tests/xm_fixtures/ holds small modules, one or more per playback behaviour,
+# written by tools/xm_fixtures/make_fixtures.py; the first test checks that
+# the generator still writes exactly those bytes. tests/e2e/xm_reference.py
+# renders a module with ours and with openmpt123, aligns both on their first
+# sound and compares the 10 ms loudness envelopes (goal >= 0.99) and the
+# strongest pitch of every loud 46 ms frame (>= 95 % within a quarter
+# semitone).
+#
+# XM_FIXTURES_ASSERTED lists the fixtures our player meets both goals on; each
+# is one test. To see where every fixture stands (and which may join):
+#   tests/e2e/xm_reference.py fixtures build/tessaryl tests/xm_fixtures /tmp/xm --xmp
+# XM_REAL_ASSERTED lists the modules of ../shared/xm whose whole-song 100 ms
+# envelope (>= 0.95) and duration (within 0.1 %) are asserted; the test prints
+# the table for all five either way. XM_REFERENCE_PLAYER_ARGS go to tessaryl
+# after the module (e.g. "--player;full").
+# The comparisons skip (77) without openmpt123 or ../shared/xm.
+set(XM_FIXTURES_ASSERTED
+  auto_vibrato fadeout loops sample_bits tempo_123 tone_portamento)
+set(XM_REAL_ASSERTED "")
+set(XM_REFERENCE_PLAYER_ARGS "")
+
+add_test(NAME xm_fixtures_reproduced
+         COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/xm_fixtures/make_fixtures.py
+                 --check ${CMAKE_CURRENT_SOURCE_DIR}/xm_fixtures)
+set_tests_properties(xm_fixtures_reproduced PROPERTIES LABELS "music" TIMEOUT 60)
+
+if(TARGET tessaryl AND NOT WIN32)
+  foreach(name IN LISTS XM_FIXTURES_ASSERTED)
+    add_test(NAME xm_fixture_${name}
+             COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xm_reference.py fixture
+                     $<TARGET_FILE:tessaryl> ${CMAKE_CURRENT_SOURCE_DIR}/xm_fixtures/${name}.xm
+                     ${CMAKE_CURRENT_BINARY_DIR}/xm_reference/${name} --assert --xmp
+                     -- ${XM_REFERENCE_PLAYER_ARGS})
+    set_tests_properties(xm_fixture_${name} PROPERTIES LABELS "music" TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+  string(REPLACE ";" "," real_asserted "${XM_REAL_ASSERTED}")
+  add_test(NAME xm_reference_real
+           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xm_reference.py real
+                   $<TARGET_FILE:tessaryl> ${CMAKE_SOURCE_DIR}/../shared/xm
+                   ${CMAKE_CURRENT_BINARY_DIR}/xm_reference/real --assert "${real_asserted},"
+                   -- ${XM_REFERENCE_PLAYER_ARGS})
+  set_tests_properties(xm_reference_real PROPERTIES LABELS "music" TIMEOUT 600
+                       SKIP_RETURN_CODE 77)
+endif()
