@@ -61,19 +61,12 @@ def ours(exe, path, player="show"):
 
 
 def reference(path):
-    run = subprocess.run(["openmpt123", "--info", path], capture_output=True, text=True,
-                         timeout=60)
+    # The first subsong: the song from its first order to the first row that
+    # comes round again. Orders that no jump or row reaches form further
+    # subsongs, which the reference's duration would add by default.
+    run = subprocess.run(["openmpt123", "--info", "--subsong", "0", path], capture_output=True,
+                         text=True, timeout=60)
     return fields(run.stdout + run.stderr, ".: ")
-
-
-# Where the reference's song end is not the first row that comes round again.
-# universalnetwork2 jumps from order 17 over orders 18 and 19 (B14): the
-# reference's duration is 6 ticks (120 ms) longer than its render's last
-# played row, one row of speed 3 for each order jumped over (B13 gives 60 ms,
-# B12 none); the renders agree tick for tick up to there.
-KNOWN_END_DIFFERENCES = {
-    "universalnetwork2_real.xm": "the reference counts a row for each order a jump skips",
-}
 
 
 def main():
@@ -106,9 +99,7 @@ def main():
             full_ms, theirs_ms = ms_of(full["duration"]), ms_of(theirs["Duration"])
             print(f"{name}: full player: {full['duration']}, reference {theirs['Duration']}, "
                   f"{(full_ms - theirs_ms) / theirs_ms * 100:+.3f}%")
-            if name in KNOWN_END_DIFFERENCES:
-                print(f"{name}: {KNOWN_END_DIFFERENCES[name]} (reported only)")
-            elif abs(full_ms - theirs_ms) > 0.001 * theirs_ms:
+            if abs(full_ms - theirs_ms) > 0.001 * theirs_ms:
                 failures.append(f"{name}: full player {full['duration']}, reference "
                                 f"{theirs['Duration']}: more than 0.1% apart")
 
