@@ -70,7 +70,12 @@ void envelope_step(const EnvelopePoint* p, int32_t n, uint8_t type, int32_t sust
     if (done) return;
     int32_t i = point;
     if (i < n && tick == p[i].x) {
-        if ((type & ENVELOPE_LOOP) && i == loop_end && loop_start < n) {
+        // After key off, a loop that ends at the sustain point is left (quirk
+        // released_sustain_leaves_loop): the envelope runs on to its end, as
+        // openmpt123 plays it; a loop elsewhere keeps looping.
+        const bool released =
+            key_off && (type & ENVELOPE_SUSTAIN) && sustain == loop_end;
+        if ((type & ENVELOPE_LOOP) && i == loop_end && loop_start < n && !released) {
             i = loop_start;
             point = i;
             tick = p[i].x;
