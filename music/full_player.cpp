@@ -77,19 +77,21 @@ int32_t waveform(uint8_t wave, uint8_t position, uint8_t ramp_position) {
     }
 }
 
-void vibrato_tick(FullChannel& ch) {
+// The vibrato's offset at its position; `step` moves the position on.
+void vibrato_tick(FullChannel& ch, bool step = true) {
     const int32_t depth =
         (waveform(ch.vibrato_wave, ch.vibrato_pos, ch.vibrato_pos) * ch.vibrato_depth) >> 5;
     ch.vibrato_offset = (ch.vibrato_pos & 0x80) ? -depth : depth;
     ch.out_period = ch.period + ch.vibrato_offset;
-    ch.vibrato_pos = uint8_t(ch.vibrato_pos + ch.vibrato_speed);
+    if (step) ch.vibrato_pos = uint8_t(ch.vibrato_pos + ch.vibrato_speed);
 }
 
-void tremolo_tick(FullChannel& ch) {
+void tremolo_tick(FullChannel& ch, bool step = true) {
     const int32_t depth =
         (waveform(ch.tremolo_wave, ch.tremolo_pos, ch.vibrato_pos) * ch.tremolo_depth) >> 6;
-    ch.out_volume = clamp((ch.tremolo_pos & 0x80) ? ch.volume - depth : ch.volume + depth, 0, 64);
-    ch.tremolo_pos = uint8_t(ch.tremolo_pos + ch.tremolo_speed);
+    ch.tremolo_offset = (ch.tremolo_pos & 0x80) ? -depth : depth;
+    ch.out_volume = clamp(ch.volume + ch.tremolo_offset, 0, 64);
+    if (step) ch.tremolo_pos = uint8_t(ch.tremolo_pos + ch.tremolo_speed);
 }
 
 void volume_slide(FullChannel& ch, uint8_t parameter) {
@@ -126,10 +128,11 @@ void tone_porta_tick(const Module& m, FullChannel& ch) {
 
 // The semitone the arpeggio adds on a tick (quirk arpeggio_counts_from_row_end:
 // FastTracker 2 picks it from the ticks left in the row, so the order depends
-// on the speed, and from 16 ticks left on it plays the high note).
+// on the speed: at speed 6 ticks 1..5 play y, x, 0, y, x; from 16 ticks left
+// on it plays the high note).
 int32_t arpeggio_semitones(const FullSong& s, uint8_t parameter) {
     const int32_t left = s.speed - s.tick;
-    int32_t which = left >= 16 ? (left == 16 ? 0 : 2) : (3 - left % 3) % 3;
+    int32_t which = left >= 16 ? (left == 16 ? 0 : 2) : left % 3;
     return which == 0 ? 0 : which == 1 ? parameter >> 4 : parameter & 15;
 }
 
@@ -174,7 +177,7 @@ void play_cell(const Module& m, FullChannel& ch, const Cell& c) {
             if (!(ch.tremolo_wave & 4)) ch.tremolo_pos = 0;
             ch.retrig_count = 0;
             ch.tremor_pos = 0;
-            ch.vibrato_offset = 0;
+            ch.vibrato_offset = ch.tremolo_offset = 0;
         }
     }
     if (c.note == NOTE_KEY_OFF) full_key_off(ch, in);
@@ -390,6 +393,18 @@ void effect_tick(const Module& m, FullSong& s, FullChannel& ch, const Cell& c) {
     }
 }
 
+// On a row's first tick a vibrato or tremolo plays the offset of its position
+// without moving on (quirk vibrato_on_row_tick): the pitch does not fall back
+// to the note's between rows, and a new note (position 0) starts at it.
+void hold_on_row_tick(FullChannel& ch, const Cell& c) {
+    const bool vibrato = c.effect == FX_VIBRATO || c.effect == FX_VIBRATO_SLIDE ||
+                         (c.volume >> 4) == 0xB;
+    if (vibrato) vibrato_tick(ch, false);
+    else ch.vibrato_offset = 0;
+    if (c.effect == FX_TREMOLO) tremolo_tick(ch, false);
+    else ch.tremolo_offset = 0;
+}
+
 // The frames of one tick: 2.5 / BPM s in whole frames, rounded down, the
 // fraction dropped (quirk tick_frames_truncated). FastTracker 2 carries the
 // fraction from tick to tick; openmpt123 0.6.9, the reference, does not: at
@@ -458,6 +473,7 @@ void full_play_tick(MusicContext& music, Module& m) {
             ch.out_volume = ch.volume;
             if (!is_note_delay(cell)) play_cell(m, ch, cell);
             effect_row(m, s, ch, cell);
+            hold_on_row_tick(ch, cell);
         }
     } else if (s.tick > 0) {
         for (int32_t c = 0; c < channels; ++c) {

@@ -52,6 +52,7 @@ struct FullChannel {
     uint8_t glissando;
     uint8_t loop_row, loop_count;    // E6x
     int32_t vibrato_offset;          // period offset the last vibrato tick left
+    int32_t tremolo_offset;          // volume offset the last tremolo tick left
 };
 
 // The song position and timing of the full player. The Module's own playback
