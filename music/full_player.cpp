@@ -142,6 +142,22 @@ void retrigger(FullChannel& ch, uint32_t offset) {
     ch.start_offset = offset;
 }
 
+// Rxy keeps a counter of its own, restarted by each note, and counts every
+// tick, the rows' first ticks too: the retrig comes every y ticks of the
+// note, across rows (quirk multi_retrig_counts_ticks). On a row whose volume
+// column sets the volume, each retrig takes that volume instead of changing
+// it by x (quirk retrig_volume_column_wins).
+void multi_retrig_tick(FullChannel& ch, uint8_t volume_column) {
+    if (ch.retrig_speed == 0 || ++ch.retrig_count < ch.retrig_speed) return;
+    ch.retrig_count = 0;
+    if (volume_column >= 0x10 && volume_column <= 0x50)
+        ch.volume = volume_column - 0x10;
+    else
+        ch.volume = clamp(retrig_volume(ch.volume, ch.retrig_volume), 0, 64);
+    ch.out_volume = ch.volume;
+    retrigger(ch, 0);
+}
+
 // A cell's note, instrument and volume column, on its first tick or on the
 // tick its note delay names.
 void play_cell(const Module& m, FullChannel& ch, const Cell& c) {
@@ -251,6 +267,7 @@ void effect_row(const Module& m, FullSong& s, FullChannel& ch, const Cell& c) {
     case FX_RETRIG:
         if (px) ch.retrig_volume = px;
         if (py) ch.retrig_speed = py;
+        if (c.note == 0 || c.note == NOTE_KEY_OFF) multi_retrig_tick(ch, c.volume);
         break;
     case FX_TREMOR: if (p) ch.tremor_param = p; break;
     case FX_EXTRA_FINE:
@@ -352,15 +369,7 @@ void effect_tick(const Module& m, FullSong& s, FullChannel& ch, const Cell& c) {
         ch.panning = clamp(q >> 4 ? ch.panning + (q >> 4) : ch.panning - (q & 15), 0, 255);
         break;
     }
-    case FX_RETRIG:
-        // A counter of its own, restarted by each note: the retrig comes every
-        // y ticks of the note, across rows (quirk multi_retrig_counts_ticks).
-        if (++ch.retrig_count >= ch.retrig_speed && ch.retrig_speed != 0) {
-            ch.retrig_count = 0;
-            ch.volume = ch.out_volume = clamp(retrig_volume(ch.volume, ch.retrig_volume), 0, 64);
-            retrigger(ch, 0);
-        }
-        break;
+    case FX_RETRIG: multi_retrig_tick(ch, c.volume); break;
     case FX_TREMOR: {
         // On for x + 1 ticks, off for y + 1, counted on the later ticks only.
         bool on = (ch.tremor_pos & 0x80) != 0;
@@ -403,6 +412,10 @@ void hold_on_row_tick(FullChannel& ch, const Cell& c) {
     else ch.vibrato_offset = 0;
     if (c.effect == FX_TREMOLO) tremolo_tick(ch, false);
     else ch.tremolo_offset = 0;
+    // A tremor that has the note off keeps it off through the row's first
+    // tick, which it does not count (quirk tremor_holds_on_row_tick).
+    const bool has_note = c.note != 0 && c.note != NOTE_KEY_OFF;
+    if (c.effect == FX_TREMOR && !has_note && !(ch.tremor_pos & 0x80)) ch.out_volume = 0;
 }
 
 // The frames of one tick: 2.5 / BPM s in whole frames, rounded down, the

@@ -286,8 +286,13 @@ bool read_all(Module& m, const Span& f, Notes& notes, SongFailure* failure) {
     m.initial_global_volume = 64;
     copy_module_name(m.name, f.data + 17, has(f, 17, 20) ? 20 : 0);
     if (has(f, 38, 20)) copy_module_name(m.tracker, f.data + 38, 20);
-    const uint32_t version = u16_at(f, 58);
-    if (version != 0x0104) note(notes, "version 0x%04X layout", version);
+    uint32_t version = u16_at(f, 58);
+    if (version == 0x0102 || version == 0x0103) {
+        note(notes, "version 0x%04X layout", version);
+    } else if (version != 0x0104) {
+        note(notes, "version 0x%04X read as 0x0104", version);
+        version = 0x0104;
+    }
     if (!has(f, 60, 20)) note(notes, "module header cut short");
 
     uint32_t header = u32_at(f, 60);
