@@ -6,6 +6,8 @@
 // Pitch is integer arithmetic throughout, so that every target gives the same
 // step: 2^(x / 768) is split into octaves, twelve semitones and 64 steps of a
 // semitone, from two tables of 2^(k / 12) and 2^(k / 768) in 2.30 fixed point.
+#include <cmath>
+
 #include "music/full_internal.h"
 
 namespace {
@@ -102,9 +104,17 @@ void envelope_step(const EnvelopePoint* p, int32_t n, uint8_t type, int32_t sust
 
 int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
+// FastTracker 2's square-root pan law, as the reference mixes XM files: each
+// side's gain is the volume times sqrt((256 - pan) / 256) and sqrt(pan / 256)
+// (pan 128: both sides at 0.71; the show's player pans linearly). The level
+// is the reference's: a voice at full volume, panned hard, has gain 0.375
+// (95.6 of 255), where the show's player gives 0.5. sqrt and the products are
+// exact IEEE operations, the same on every target.
 void set_gains(MixChannel& v) {
-    v.gain_left = (255 - v.pan) * v.volume / 255;
-    v.gain_right = v.pan * v.volume / 255;
+    constexpr double LEVEL = 0.7470703125;   // 95.625 / 128
+    const double volume = double(v.volume) * LEVEL;
+    v.gain_left = int32_t(std::lround(volume * std::sqrt(double(256 - v.pan) / 256.0)));
+    v.gain_right = int32_t(std::lround(volume * std::sqrt(double(v.pan) / 256.0)));
 }
 
 // The new note starts on the channel's voice; a note still sounding there
