@@ -210,7 +210,7 @@ void full_set_envelope_tick(FullChannel& ch, const Instrument& in, int32_t tick)
         const int32_t dx = int32_t(p[i + 1].x) - int32_t(p[i].x);
         const int32_t dy = int32_t(p[i + 1].y) - int32_t(p[i].y);
         delta = dx > 0 ? int32_t(int64_t(dy) * 65536 / dx) : 0;
-        value = int32_t(uint32_t(p[i].y) << 16) + delta * (tick - int32_t(p[i].x));
+        value = int32_t(int64_t(p[i].y) * 65536 + int64_t(delta) * (tick - int32_t(p[i].x)));
         point = i + 1;
         if (tick == p[i].x) point = i;   // the step at that tick starts the segment
     };

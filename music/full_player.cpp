@@ -433,8 +433,10 @@ int32_t tick_frames(const FullSong& s, int32_t rate) {
 void advance(const Module& m, FullSong& s) {
     s.looped_from_row = -1;
     if (s.loop_to_row >= 0) {
+        // The loop's start may have been set in a longer pattern (the tracker
+        // keeps it from pattern to pattern): past this one's end it is row 0.
         s.looped_from_row = s.row;
-        s.row = s.loop_to_row;
+        s.row = uint32_t(s.loop_to_row) < pattern_at(m, s.order).row_count ? s.loop_to_row : 0;
     } else if (s.jump_order >= 0 || s.break_row >= 0) {
         int32_t order = s.jump_order >= 0 ? s.jump_order : s.order + 1;
         if (order >= m.song_length) order = s.jump_order >= 0 ? 0 : m.restart_position;

@@ -190,9 +190,12 @@ void read_envelope_settings(const Span& f, uint64_t at, uint64_t header_end, Ins
     auto byte = [&](uint64_t k) { return at + k < header_end ? u8_at(f, at + k) : 0u; };
     auto word = [&](uint64_t k) { return byte(k) | (byte(k + 1) << 8); };
     for (uint32_t k = 0; k < 96; ++k) in.keymap[k] = uint8_t(byte(4 + k));
+    // Envelope values beyond XM's 0..64 are taken as 64: the player's 16.16
+    // arithmetic then stays well inside 32 bits.
+    auto value = [&](uint64_t k) { return uint16_t(word(k) > 64 ? 64 : word(k)); };
     for (uint32_t k = 0; k < ENVELOPE_POINTS; ++k) {
-        in.volume_envelope[k] = {uint16_t(word(100 + 4 * k)), uint16_t(word(102 + 4 * k))};
-        in.panning_envelope[k] = {uint16_t(word(148 + 4 * k)), uint16_t(word(150 + 4 * k))};
+        in.volume_envelope[k] = {uint16_t(word(100 + 4 * k)), value(102 + 4 * k)};
+        in.panning_envelope[k] = {uint16_t(word(148 + 4 * k)), value(150 + 4 * k)};
     }
     uint8_t b[14];
     for (uint32_t k = 0; k < 14; ++k) b[k] = uint8_t(byte(196 + k));

@@ -17,9 +17,17 @@
 # after the module (e.g. "--player;full").
 # The comparisons skip (77) without openmpt123 or ../shared/xm.
 set(XM_FIXTURES_ASSERTED
-  auto_vibrato fadeout loops sample_bits tempo_123 tone_portamento)
-set(XM_REAL_ASSERTED "")
-set(XM_REFERENCE_PLAYER_ARGS "")
+  amiga_table arpeggio auto_vibrato auto_vibrato_amiga extra_fine_porta fadeout fine_slides
+  finetune global_volume key_off loops malformed_instrument_cut malformed_many_samples
+  malformed_odd_header_sizes malformed_short_pattern malformed_truncated_sample multi_retrig
+  note_cut note_delay panning_envelope panning_slide pattern_delay pattern_loop porta_up_down
+  porta_volume_slide retrig sample_bits sample_offset set_panning speed_tempo tempo_123
+  tone_portamento vibrato vibrato_volume_slide vibrato_waveforms volume_column
+  volume_column_porta volume_slide)
+# universalnetwork2 has a second subsong (orders 18 and 19, which a jump
+# passes over), which openmpt123 renders after the first by default.
+set(XM_REAL_ASSERTED milky slumberjack sv_ttt theday)
+set(XM_REFERENCE_PLAYER_ARGS "--player;full")
 
 add_test(NAME xm_fixtures_reproduced
          COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/xm_fixtures/make_fixtures.py
