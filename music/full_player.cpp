@@ -108,11 +108,14 @@ void slide_period(FullChannel& ch, int32_t by) {
     ch.out_period = ch.period;
 }
 
-// The period a tone portamento shows: with glissando on, the nearest semitone.
+// The period a tone portamento shows: with glissando on, the semitone at or
+// below the pitch reached (quirk glissando_rounds_down: a slide up by half a
+// semitone a tick steps up every second tick, not on the first).
 int32_t glissando_period(const Module& m, const FullChannel& ch) {
     if (!ch.glissando || !(m.flags & 1)) return ch.period;
     const int32_t base = 7680 - ch.finetune / 2;
-    const int32_t semitones = (base - ch.period + 32) / 64;
+    const int32_t above = base - ch.period;   // 64 a semitone
+    const int32_t semitones = above >= 0 ? above / 64 : -((-above + 63) / 64);
     return base - semitones * 64;
 }
 

@@ -260,6 +260,50 @@ TEST(FullPlayer, MultiRetrigCountsTicks) {
     EXPECT_EQ(retriggered, (std::vector<int>{4, 8}));
 }
 
+// Quirk retrig_volume_column_wins: on a row whose volume column sets the
+// volume, each retrig takes that volume instead of changing it (R63 there
+// keeps 40 where 2/3 would give 26).
+TEST(FullPlayer, RetrigVolumeColumnWins) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0x10 + 40, FX_RETRIG, 0x63};
+    t.cell(0, 1, 0) = Cell{0, 0, 0, FX_RETRIG, 0x63};
+    Full f(t);
+    f.ticks(6);
+    EXPECT_EQ(f.channel().volume, 40);
+    f.ticks(1);   // row 1, tick 0: the sixth tick of the note, without a volume column
+    EXPECT_EQ(f.channel().volume, 40 * 2 / 3);
+}
+
+// Quirk tremor_holds_on_row_tick: a tremor that has the note off keeps it
+// off through the next row's first tick, which it does not count. T21 at
+// speed 6: on for ticks 0..3, off for 4, 5 and 6 (row 1, tick 0), on at 7.
+TEST(FullPlayer, TremorHoldsOnRowTick) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, 29, 0x21};
+    t.cell(0, 1, 0) = Cell{0, 0, 0, 29, 0x00};
+    Full f(t);
+    std::vector<int> silent;
+    for (int tick = 0; tick < 9; ++tick) {
+        f.ticks(1);
+        if (f.channel().out_volume == 0) silent.push_back(tick);
+    }
+    EXPECT_EQ(silent, (std::vector<int>{4, 5, 6}));
+}
+
+// Quirk glissando_rounds_down: a slide up by half a semitone a tick shows
+// the semitone at or below the pitch: C-4 on tick 1, C#4 from tick 2.
+TEST(FullPlayer, GlissandoRoundsDown) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, FX_EXTENDED, 0x31};
+    t.cell(0, 1, 0) = Cell{C4 + 12, 0, 0, 0x3, 0x08};
+    Full f(t);
+    f.ticks(6 + 2);
+    EXPECT_EQ(f.channel().period, 4608 - 32);
+    EXPECT_EQ(f.channel().out_period, 4608);
+    f.ticks(1);
+    EXPECT_EQ(f.channel().out_period, 4608 - 64);
+}
+
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows
 // and ticks; song_duration counts them to the first row that comes round.
 struct DurationCase {
