@@ -113,6 +113,13 @@ CASES = [
     ("--frame 175000 --fps 1 --out last.png", 0, None, ["last.png"]),
     ("--scene 2 --out s.png --time 0", 0, None, ["s.png"]),
     ("--song-wav m.wav --song @song --seconds 1", 0, None, ["m.wav"]),
+    # --player: either player for either song; a full-player song without
+    # --seconds is written to its end.
+    ("--song-wav m.wav --player full --seconds 1", 0, None, ["m.wav"]),
+    ("--song-wav m.wav --song @song --player show --seconds 1", 0, None, ["m.wav"]),
+    ("--song-wav m.wav --player loud", 2,
+     exact("tessaryl: --player: 'loud' is not show or full"), []),
+    ("--song-info @song --player", 2, needs("--player", "show or full"), []),
     ("--capture cap --size 64x48 --fps 5 --seconds 1", 0, like(r"tessaryl: wrote .*"),
      ["cap/", "cap/frames/", "cap/show.wav"] + [f"cap/frames/00000{i}.png" for i in range(6)]),
     # Failures while running exit 1.

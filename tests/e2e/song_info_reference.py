@@ -22,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 
 def f32(x):
@@ -99,6 +100,15 @@ def main():
             full_ms, theirs_ms = ms_of(full["duration"]), ms_of(theirs["Duration"])
             print(f"{name}: full player: {full['duration']}, reference {theirs['Duration']}, "
                   f"{(full_ms - theirs_ms) / theirs_ms * 100:+.3f}%")
+            # --song-wav without --seconds writes the full player's song to that end.
+            wav = os.path.join(tmp, name + ".wav")
+            subprocess.run([exe, "--song-wav", wav, "--song", module], check=True,
+                           capture_output=True, timeout=120)
+            with wave.open(wav, "rb") as w:
+                wav_ms = w.getnframes() * 1000.0 / w.getframerate()
+            if abs(wav_ms - full_ms) > 0.5:
+                failures.append(f"{name}: --song-wav wrote {wav_ms:.1f} ms, the song ends at "
+                                f"{full_ms:.0f} ms")
             if abs(full_ms - theirs_ms) > 0.001 * theirs_ms:
                 failures.append(f"{name}: full player {full['duration']}, reference "
                                 f"{theirs['Duration']}: more than 0.1% apart")
