@@ -13,6 +13,7 @@
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
 #include "common/memory.h"
+#include "driver/demo.h"
 #include "music/audio_output.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
@@ -34,7 +35,7 @@ Module* load(const FileCallbacks& callbacks, const char* path) {
     platform_select(offline_backend());
     SongFailure failure = {};
     Module* m =
-        load_song(callbacks, path ? song_file(path) : song_resource(SONG_RESOURCE), &failure);
+        load_song(callbacks, path ? song_file(path) : find_song_resource(SONG_RESOURCE), &failure);
     if (!m) tool_error("cannot use song %s: %s", path ? path : "SONG 120", failure.reason);
     return m;
 }

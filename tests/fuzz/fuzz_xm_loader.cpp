@@ -1,14 +1,13 @@
 // The XM loader on any bytes, read as SONG 120 through the song stream and the
-// ModuleFile callbacks; a module that loads is then played and mixed for a few
-// seconds, so that whatever the loader let through meets the player and the
-// mixer.
+// ModuleFile callbacks, the music alone (no platform); a module that loads is
+// then played and mixed for a few seconds, so that whatever the loader let
+// through meets the player and the mixer.
 #include <cstddef>
 #include <cstdint>
 
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "music/music.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -30,11 +29,11 @@ Buffers& buffers() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::serve_bytes(SONG_RESOURCE, "SONG", data, size);
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
     SongFailure failure;
-    Module* module = load_song(callbacks, song_resource(SONG_RESOURCE), &failure);
+    const ModuleName name = song_resource(SONG_RESOURCE, data, uint32_t(size));
+    Module* module = load_song(callbacks, name, &failure);
     if (!module) return 0;
 
     Buffers& b = buffers();
