@@ -73,6 +73,12 @@ struct Demo {
     ShowControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
 
+// SONG resource `id` as the music opens it: its bytes looked up here, for the
+// music asks the platform for nothing. A resource that is not there gives no
+// message of its own: it opens as an empty stream, which the loader refuses,
+// and the user is told "Failed to load song" as ever.
+ModuleName find_song_resource(int32_t id);
+
 // Clears the frame and draws the bar of `step` around row y; steps above 15 do
 // nothing at all.
 void draw_loading_bar(uint32_t* frame, uint32_t step, int32_t y);

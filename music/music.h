@@ -15,13 +15,17 @@
 
 // ---- Song stream and file callbacks ----------------------------------------
 
-// What a module is opened by: a resource id (type "SONG") or, when `path` is
-// not null, a file of the local file system.
+// What a module is opened by: the SONG resource `resource_id` with the bytes
+// the caller looked up for it (the music never asks the platform itself;
+// null data: the resource is not there), or, when `path` is not null, a file
+// of the local file system.
 struct ModuleName {
     int32_t resource_id;
     const char* path;
+    const uint8_t* resource_data;   // the resource's own memory, never freed here
+    uint32_t resource_size;         // bytes
 };
-ModuleName song_resource(int32_t id);
+ModuleName song_resource(int32_t id, const uint8_t* data, uint32_t size);
 // The show's own module: resource SONG 120.
 constexpr int32_t SONG_RESOURCE = 120;
 ModuleName song_file(const char* path);
@@ -59,9 +63,9 @@ struct SongFailure {
 };
 
 // The SongStream implementation of the five callbacks. A resource that does not
-// exist, or a file that cannot be read (or is larger than 2^31 - 1 bytes), still
-// opens: as an empty stream, which every reader then refuses. Only a regular
-// file is opened at all: a FIFO or a device never blocks the caller.
+// exist, or a file that cannot be read (either larger than 2^31 - 1 bytes),
+// still opens: as an empty stream, which every reader then refuses. Only a
+// regular file is opened at all: a FIFO or a device never blocks the caller.
 void* song_open(const ModuleName* name);
 void song_close(void* stream);
 int32_t song_read(void* destination, int32_t count, void* stream);

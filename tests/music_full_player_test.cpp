@@ -29,7 +29,7 @@ Module* load_full(const std::vector<uint8_t>& bytes, SongFailure* failure = null
     xmtest::served_song() = bytes;
     offline_set_resource_source(xmtest::serve_song);
     FileCallbacks callbacks = xmtest::song_callbacks();
-    Module* m = load_song_for(callbacks, song_resource(120), PLAYER_FULL, failure);
+    Module* m = load_song_for(callbacks, find_song_resource(120), PLAYER_FULL, failure);
     offline_set_resource_source(nullptr);
     return m;
 }

@@ -33,6 +33,12 @@ add_test(NAME xm_fixtures_reproduced
          COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/xm_fixtures/make_fixtures.py
                  --check ${CMAKE_CURRENT_SOURCE_DIR}/xm_fixtures)
 set_tests_properties(xm_fixtures_reproduced PROPERTIES LABELS "music" TIMEOUT 60)
+# Each fixture lasts 2 to 10 s as the reference plays it.
+add_test(NAME xm_fixtures_lengths
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xm_reference.py lengths
+                 ${CMAKE_CURRENT_SOURCE_DIR}/xm_fixtures)
+set_tests_properties(xm_fixtures_lengths PROPERTIES LABELS "music" TIMEOUT 120
+                     SKIP_RETURN_CODE 77)
 
 if(TARGET tessaryl AND NOT WIN32)
   foreach(name IN LISTS XM_FIXTURES_ASSERTED)

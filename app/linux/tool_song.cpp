@@ -13,6 +13,7 @@
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
 #include "common/memory.h"
+#include "driver/demo.h"
 #include "music/audio_output.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
@@ -33,8 +34,8 @@ Module* load(const FileCallbacks& callbacks, const char* path, SongPlayer player
     offline_reset();
     platform_select(offline_backend());
     SongFailure failure = {};
-    Module* m = load_song_for(callbacks, path ? song_file(path) : song_resource(SONG_RESOURCE),
-                              player, &failure);
+    Module* m = load_song_for(
+        callbacks, path ? song_file(path) : find_song_resource(SONG_RESOURCE), player, &failure);
     if (!m) tool_error("cannot use song %s: %s", path ? path : "SONG 120", failure.reason);
     return m;
 }

@@ -109,7 +109,7 @@ void page_run_song(uint32_t seconds) {
     AudioOutput* out = new AudioOutput();
     audio_init(*out);
     out->use_thread = false;
-    Module* module = music_start(*out, song_resource(SONG_RESOURCE));
+    Module* module = music_start(*out, find_song_resource(SONG_RESOURCE));
     if (module) {
         Sha256 hash;
         sha256_init(hash);

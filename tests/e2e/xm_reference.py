@@ -4,6 +4,8 @@
     xm_reference.py fixture TESSARYL MODULE.xm WORK_DIR [--assert] [--xmp] [-- ARGS...]
     xm_reference.py fixtures TESSARYL FIXTURE_DIR WORK_DIR [--xmp] [-- ARGS...]
     xm_reference.py real TESSARYL XM_DIR WORK_DIR [--assert NAME,...] [--seconds S] [-- ARGS...]
+    xm_reference.py lengths FIXTURE_DIR
+    xm_reference.py speed TESSARYL MODULE.xm WORK_DIR [--pairs N] [-- ARGS...]
     xm_reference.py compare A.wav B.wav [--fixture]
 
 Renders: ours with `TESSARYL --song-wav OUT --song MODULE [--seconds S] ARGS...`
@@ -26,8 +28,11 @@ are aligned on their first sound (the first frame above -60 dBFS), then:
 goals); `fixtures` prints a table over a folder of fixtures (to see which
 pass and may join the asserted list of tests/xm_reference.cmake); `real`
 prints the table for the real modules (with --assert: exit 1 when a module
-named there misses a goal). Exit 77 (skipped) when openmpt123 or the module
-folder is absent.
+named there misses a goal); `lengths` checks that every fixture lasts 2 to
+10 s as openmpt123 plays it; `speed` times N pairs of whole-song renders,
+ours and xmp's, and prints the median ratio of the times (a measurement,
+never a test). Exit 77 (skipped) when openmpt123 or the module folder is
+absent.
 
 numpy does the spectra; when the interpreter running this has none, the
 script runs itself again with /usr/bin/python3 (Debian's python3-numpy).
@@ -357,6 +362,45 @@ def mode_real(args, extra):
     return 0
 
 
+def mode_lengths(args, _extra):
+    if len(args) < 1:
+        return usage()
+    need_openmpt()
+    wrong = []
+    names = sorted(n for n in os.listdir(args[0]) if n.endswith(".xm"))
+    for name in names:
+        seconds = openmpt_duration(os.path.join(args[0], name))
+        if not 2.0 <= seconds <= 10.0:
+            wrong.append(f"{name} {seconds:.3f} s")
+    print(f"{len(names)} fixtures; outside 2..10 s: {', '.join(wrong) or 'none'}")
+    return 1 if wrong or not names else 0
+
+
+def mode_speed(args, extra):
+    if len(args) < 3:
+        return usage()
+    import time
+    tessaryl, module, work = args[:3]
+    pairs = int(args[args.index("--pairs") + 1]) if "--pairs" in args else 11
+    if not shutil.which("xmp"):
+        print("SKIP: xmp is not installed")
+        return SKIP
+    os.makedirs(work, exist_ok=True)
+    ratios = []
+    for _ in range(pairs):
+        start = time.perf_counter()
+        render_ours(tessaryl, module, work, None, extra)
+        ours = time.perf_counter() - start
+        start = time.perf_counter()
+        render_xmp(module, work)
+        theirs = time.perf_counter() - start
+        ratios.append(ours / theirs)
+    ratios.sort()
+    print(f"{os.path.basename(module)}: ours / xmp over {pairs} pairs: median "
+          f"{ratios[len(ratios) // 2]:.3f} (range {ratios[0]:.3f} .. {ratios[-1]:.3f})")
+    return 0
+
+
 def mode_compare(args, _extra):
     if len(args) < 2:
         return usage()
@@ -369,14 +413,14 @@ def mode_compare(args, _extra):
 
 
 def usage():
-    print("\n".join(__doc__.strip().splitlines()[2:6]))
+    print("\n".join(__doc__.strip().splitlines()[2:8]))
     return 2
 
 
 def main(argv):
     args, extra = split_extra(argv[1:])
     modes = {"fixture": mode_fixture, "fixtures": mode_fixtures, "real": mode_real,
-             "compare": mode_compare}
+             "lengths": mode_lengths, "speed": mode_speed, "compare": mode_compare}
     if not args or args[0] not in modes:
         return usage()
     return modes[args[0]](args[1:], extra)

@@ -1,15 +1,14 @@
 // Both XM loaders (the show's and the full player's lenient one) on any bytes,
-// read as SONG 120 through the song stream and the ModuleFile callbacks; a
-// module that loads is then played and mixed for a few seconds by its own
-// player, so that whatever a loader let through meets the player and the
-// mixer.
+// read as SONG 120 through the song stream and the ModuleFile callbacks, the
+// music alone (no platform); a module that loads is then played and mixed for
+// a few seconds by its own player, so that whatever a loader let through meets
+// the player and the mixer.
 #include <cstddef>
 #include <cstdint>
 
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "music/music.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -31,7 +30,6 @@ Buffers& buffers() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::serve_bytes(SONG_RESOURCE, "SONG", data, size);
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
     // Both loaders, each with its player: the show's refuses what does not
@@ -39,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // through.
     for (SongPlayer player : {PLAYER_SHOW, PLAYER_FULL}) {
         SongFailure failure;
-        Module* module = load_song_for(callbacks, song_resource(SONG_RESOURCE), player, &failure);
+        const ModuleName name = song_resource(SONG_RESOURCE, data, uint32_t(size));
+        Module* module = load_song_for(callbacks, name, player, &failure);
         if (!module) continue;
         Buffers& b = buffers();
         *b.music = MusicContext();

@@ -131,11 +131,16 @@ def tempo_123():
 
 
 def break_jump():
+    # Every order is played once, so the song's end is the row that comes
+    # round again (order 2 row 0), whatever a player does with orders it
+    # never reached: order 0 jumps over order 1 to order 2 (B02), which
+    # breaks to row 8 of order 3 (D08), whose last row jumps back to order 1
+    # (B01); order 1 then runs into order 2 again.
     p0 = pattern(16, scale(0, 2, ["C-4"] * 6) + [(12, 1, None, 0, 0, "B02")])
-    p1 = pattern(16, scale(0, 2, ["G-4"] * 8) + [(8, 1, None, 0, 0, "D08")])
-    p2 = pattern(16, scale(0, 2, ["F#5"] * 8))          # skipped by the jump
-    p3 = pattern(16, scale(0, 2, ["E-4", "A-4"] * 4))   # entered at row 8
-    return Module("jump and break", 2, orders=[0, 2, 1, 3], patterns=[p0, p1, p2, p3],
+    p1 = pattern(16, scale(0, 2, ["F#5"] * 8))
+    p2 = pattern(16, scale(0, 2, ["G-4"] * 8) + [(8, 1, None, 0, 0, "D08")])
+    p3 = pattern(16, scale(0, 2, ["E-4", "A-4"] * 4) + [(15, 1, None, 0, 0, "B01")])
+    return Module("jump and break", 2, orders=[0, 1, 2, 3], patterns=[p0, p1, p2, p3],
                   instruments=default_instruments())
 
 
@@ -566,17 +571,22 @@ def write_instrument_cut():
     return cut_bytes(data, at)
 
 
+# Name, what it shows, builder (a Module, or finished bytes). Where the two
+# reference players part, openmpt123 0.6.9 is followed and a comment says so.
 FIXTURES = [
     ("speed_tempo", "Fxx: speed 3, 8, then 123 and 80 BPM", speed_tempo),
     ("tempo_123", "123 BPM at speed 1 for 10 s: ticks of 896.34 frames, rounded or carried",
      tempo_123),
-    ("break_jump", "Bxx jumps over a pattern, Dxx enters the next at row 8", break_jump),
+    ("break_jump", "Bxx over an order and back to it, Dxx into row 8 of the next",
+     break_jump),
     ("pattern_loop", "E6x: rows 4..7 three times, 12..15 twice", pattern_loop),
     ("pattern_delay", "EEx: rows held 2, 5 and 1 rows longer", pattern_delay),
     ("note_delay", "EDx: notes delayed 0..6 ticks", note_delay),
     ("note_cut", "ECx: notes cut after 1..5 ticks", note_cut),
     ("retrig", "E9x: retrigger every 2, 3, 4 ticks", retrig),
     ("fine_slides", "E1x/E2x fine portamento, EAx/EBx fine volume, with memories", fine_slides),
+    # openmpt123 0.6.9 glides as smoothly under E31 as under E30; xmp 4.1.0
+    # steps in semitones. The reference is openmpt123.
     ("glissando", "E3x: tone portamento in semitones, then smooth", glissando),
     ("vibrato_waveforms", "E4x: sine, ramp, square, sine without retrigger", vibrato_waveforms),
     ("tremolo_waveforms", "E7x: sine, ramp, square, sine without retrigger", tremolo_waveforms),
@@ -594,9 +604,12 @@ FIXTURES = [
     ("global_volume", "Gxx and Hxy", global_volume),
     ("key_off_effect", "Kxx at ticks 0..5 on an enveloped instrument", key_off_effect),
     ("envelope_position", "Lxx: volume envelope position set", envelope_position),
+    # P0F slides left in openmpt123 (x right, y left); xmp 4.1.0 slides the
+    # other way.
     ("panning_slide", "Pxy with memory", panning_slide),
     ("multi_retrig", "Rxy with each kind of volume change", multi_retrig),
     ("tremor", "Txy on and off times", tremor),
+    # openmpt123 keeps the memory of X1x (X10 slides again); xmp 4.1.0 does not.
     ("extra_fine_porta", "X1x/X2x with memories", extra_fine_porta),
     ("volume_column", "volume column: set, slides, fine slides, vibrato, panning",
      volume_column),
@@ -604,6 +617,7 @@ FIXTURES = [
     ("volume_envelope", "volume envelopes: loop; sustain inside a loop", volume_envelope),
     ("panning_envelope", "panning envelopes: loop; sustain", panning_envelope),
     ("fadeout", "fadeout after key off, slow and fast", fadeout),
+    # The instrument vibrato starts upwards in openmpt123, downwards in xmp.
     ("auto_vibrato", "instrument vibrato: sine, swept, square", auto_vibrato),
     ("auto_vibrato_amiga", "instrument vibrato on Amiga periods at A-6 (deeper)",
      auto_vibrato_amiga),
