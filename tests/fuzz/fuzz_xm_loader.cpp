@@ -5,6 +5,7 @@
 // the player and the mixer.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/memory.h"
 #include "music/audio_output.h"
