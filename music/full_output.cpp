@@ -127,6 +127,7 @@ void start_voice(MixerContext& mixer, FullChannel& ch, const Sample* sample) {
         twin = *v;
         twin.index = twin_index;
         v->volume = v->gain_left = v->gain_right = 0;
+        v->ramp_length = 0;   // the old note fades out quickly
         ch.voice = twin_index;
         v = &twin;
     }
@@ -229,6 +230,7 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     int16_t unused = 0;
     const Sample* sample = full_sample(m, ch.instrument, ch.note, &unused);
 
+    const bool started = ch.trigger;
     if (ch.trigger) {
         start_voice(mixer, ch, sample);
         ch.trigger = false;
@@ -275,6 +277,7 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     }
 
     MixChannel& v = mixer.voices[ch.voice];
+    const int32_t previous_volume = v.volume;
     // volume 0..64 * envelope 0..64 (16.16) * fadeout 0..65536 * global 0..64,
     // to the voice's 0..128 with rounding.
     const uint64_t product = uint64_t(clamp(ch.out_volume, 0, 64)) * uint64_t(envelope >> 8) *
@@ -285,6 +288,12 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     const int32_t swing = 128 - (pan >= 128 ? pan - 128 : 128 - pan);
     v.pan = clamp(pan + (((pan_envelope >> 16) - 32) * swing) / 32, 0, 255);
     set_gains(v);
+    // Volume and panning that change while a note sounds glide over the whole
+    // tick (quirk volume_glides_over_tick); a note that starts, goes silent or
+    // sounds again (tremor, cut) changes over the mixer's short ramp, as the
+    // reference mixes them.
+    const bool abrupt = started || v.volume == 0 || previous_volume == 0;
+    v.ramp_length = abrupt ? 0 : m.samples_per_tick;
 
     const uint64_t step = step_of(m, period, mixer.rate);
     v.step = uint32_t(step >> 32);

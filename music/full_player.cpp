@@ -501,9 +501,9 @@ void full_play_tick(MusicContext& music, Module& m) {
             effect_tick(m, s, ch, cell_at(m, s, c));
         }
     }
+    m.samples_per_tick = tick_frames(s, music.mixer.rate);
     for (int32_t c = 0; c < channels; ++c) full_output_channel(music.mixer, m, s, f.channels[c]);
 
-    m.samples_per_tick = tick_frames(s, music.mixer.rate);
     m.global_volume = s.global_volume;
     m.speed = s.speed;
     m.bpm = s.bpm;

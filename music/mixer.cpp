@@ -123,9 +123,13 @@ bool update_ramp(const MixerContext& mixer, MixChannel& v) {
     v.ramp_frames_left = 0;
     int32_t dl = v.gain_left - (v.ramp_gain_left >> 8);
     int32_t dr = v.gain_right - (v.ramp_gain_right >> 8);
-    v.ramp_delta_left = dl ? float(dl) * INV_255 * mixer.ramp_scale : 0.0f;
-    v.ramp_delta_right = dr ? float(dr) * INV_255 * mixer.ramp_scale : 0.0f;
-    if (dl || dr) v.ramp_frames_left = mixer.ramp_frames;
+    // A voice's own ramp length, when it has one, with its own scale; the
+    // mixer's otherwise (the show's voices: the same operations as ever).
+    const bool own = v.ramp_length > 0;
+    const float scale = own ? 1.0f / float(v.ramp_length) : mixer.ramp_scale;
+    v.ramp_delta_left = dl ? float(dl) * INV_255 * scale : 0.0f;
+    v.ramp_delta_right = dr ? float(dr) * INV_255 * scale : 0.0f;
+    if (dl || dr) v.ramp_frames_left = own ? v.ramp_length : mixer.ramp_frames;
     return v.ramp_frames_left != 0;
 }
 

@@ -228,6 +228,9 @@ struct MixChannel {
     int32_t ramp_gain_left, ramp_gain_right;   // 8.8: gain * 256
     float ramp_delta_left, ramp_delta_right;   // per frame, in units of gain / 255
     int32_t ramp_frames_left;
+    // Frames of a ramp that starts: 0 is the mixer's ramp_frames (the show's
+    // player leaves it so; the full player sets it, music/full_output.cpp).
+    int32_t ramp_length;
 };
 
 struct MixerContext {

@@ -304,6 +304,45 @@ TEST(FullPlayer, GlissandoRoundsDown) {
     EXPECT_EQ(f.channel().out_period, 4608 - 64);
 }
 
+// Quirk volume_glides_over_tick: a volume that changes while the note sounds
+// glides over the whole tick; a note that starts, or goes silent, changes
+// over the mixer's short ramp. The mixer takes a voice's own ramp length.
+TEST(FullPlayer, VolumeGlidesOverTick) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, 0xA, 0x04};   // slide down 4 a tick
+    t.cell(0, 1, 0) = Cell{0, 0, 0, 0xC, 0x00};   // C00: silent
+    Full f(t);
+    f.ticks(1);
+    EXPECT_EQ(f.voice().ramp_length, 0);
+    f.ticks(1);
+    EXPECT_EQ(f.channel().volume, 36);
+    EXPECT_EQ(f.voice().ramp_length, 882);
+    f.ticks(5);
+    EXPECT_EQ(f.voice().volume, 0);
+    EXPECT_EQ(f.voice().ramp_length, 0);
+
+    MixerContext* mixer = alloc_array<MixerContext>(1);
+    mixer_init(*mixer, OUTPUT_RATE);
+    static const int16_t data[1000 + 8] = {};
+    static Sample sample = {};
+    sample.data = const_cast<int16_t*>(data);
+    sample.length = sample.loop_length = 1000;
+    sample.loop_mode = LOOP_FORWARD;
+    MixChannel& v = mixer->voices[0];
+    v.sample = &sample;
+    v.step = 1;
+    v.volume = v.gain_left = v.gain_right = 100;
+    v.ramp_length = 300;
+    std::vector<float> out(2 * 10);
+    mix_voices(*mixer, out.data(), 10);
+    EXPECT_EQ(v.ramp_frames_left, 290);
+    v.ramp_length = 0;
+    v.gain_left = v.gain_right = 50;
+    mix_voices(*mixer, out.data(), 10);
+    EXPECT_EQ(v.ramp_frames_left, mixer->ramp_frames - 10);
+    release_array(mixer, 1);
+}
+
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows
 // and ticks; song_duration counts them to the first row that comes round.
 struct DurationCase {

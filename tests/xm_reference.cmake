@@ -17,13 +17,14 @@
 # after the module (e.g. "--player;full").
 # The comparisons skip (77) without openmpt123 or ../shared/xm.
 set(XM_FIXTURES_ASSERTED
-  amiga_table arpeggio auto_vibrato auto_vibrato_amiga break_jump extra_fine_porta fadeout
-  fine_slides finetune glissando global_volume key_off loops malformed_instrument_cut malformed_many_samples
-  malformed_odd_header_sizes malformed_short_pattern malformed_truncated_sample multi_retrig
-  note_cut note_delay panning_envelope panning_slide pattern_delay pattern_loop porta_up_down
-  porta_volume_slide retrig sample_bits sample_offset set_panning speed_tempo tempo_123
-  tone_portamento vibrato vibrato_volume_slide vibrato_waveforms volume_column
-  volume_column_porta volume_slide)
+  amiga_table arpeggio auto_vibrato auto_vibrato_amiga break_jump envelope_position
+  extra_fine_porta fadeout fine_slides finetune glissando global_volume key_off key_off_effect
+  loops malformed_instrument_cut malformed_many_samples malformed_odd_header_sizes
+  malformed_short_pattern malformed_truncated_sample multi_retrig note_cut note_delay
+  panning_envelope panning_slide pattern_delay pattern_loop porta_up_down porta_volume_slide
+  retrig sample_bits sample_offset set_panning speed_tempo tempo_123 tone_portamento tremolo
+  tremolo_waveforms vibrato vibrato_volume_slide vibrato_waveforms volume_column
+  volume_column_porta volume_envelope volume_slide)
 # universalnetwork2 has a second subsong (orders 18 and 19, which a jump
 # passes over), which openmpt123 renders after the first by default.
 set(XM_REAL_ASSERTED milky slumberjack sv_ttt theday)
