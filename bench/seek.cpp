@@ -61,7 +61,7 @@ void song_snapshots(benchmark::State& state) {
     platform_select(offline_backend());
     AudioOutput out;
     audio_init(out);
-    Module* module = music_start(out, song_resource(120));
+    Module* module = music_start(out, find_song_resource(120));
     if (!module) {
         state.SkipWithError("no music");
         return;

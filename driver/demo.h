@@ -67,6 +67,7 @@ struct Demo {
     Module* music;                 // null when the music did not start
     AudioOutput* audio;            // the mixing thread's world
     const char* song_path;         // a module file to play instead of SONG 120, or null
+    bool full_player;              // the song plays with the full player, else the show's own
     bool without_music;            // tools that render the music apart skip the device
     bool mix_without_thread;       // no mixing thread: the front end calls mix_due_blocks
     // Music that cannot play, told the front end's way (a MusicFailureReport,
@@ -75,6 +76,12 @@ struct Demo {
     ViewerOptions viewer;
     DemoControls* controls;        // start-up to shut-down when a viewer option is on, else null
 };
+
+// SONG resource `id` as the music opens it: its bytes looked up here, for the
+// music asks the platform for nothing. A resource that is not there gives no
+// message of its own: it opens as an empty stream, which the loader refuses,
+// and the user is told "Failed to load song" as ever.
+ModuleName find_song_resource(int32_t id);
 
 // Clears the frame and draws the loading bar filled to `fill` (0 .. 15, 20
 // pixels each) around row y; a fill above 15 does nothing at all.

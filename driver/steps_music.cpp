@@ -12,8 +12,9 @@ void start_music(Demo& demo) {
     audio_init(*demo.audio);
     demo.audio->use_thread = !demo.mix_without_thread;
     demo.audio->report_failure = demo.music_failure;
-    const ModuleName name = demo.song_path ? song_file(demo.song_path) : song_resource(SONG_RESOURCE);
-    demo.music = music_load(*demo.audio, name);
+    const ModuleName name =
+        demo.song_path ? song_file(demo.song_path) : find_song_resource(SONG_RESOURCE);
+    demo.music = music_load(*demo.audio, name, demo.full_player ? PLAYER_FULL : PLAYER_SHOW);
     if (!demo.music) return;
     // Before the device plays: the snapshots take a moment, and the music
     // starts right before the show clock.

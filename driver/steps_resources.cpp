@@ -1,6 +1,7 @@
 // The resource look-ups of the start-up steps. The cores take bytes; what the
 // user is told about a resource that is not there is decided here.
 #include "driver/steps.h"
+#include "music/music.h"
 
 bool load_resource_bytes(int id, const char* type, ResourceBytes& bytes) {
     bytes = ResourceBytes{nullptr, 0};
@@ -10,4 +11,11 @@ bool load_resource_bytes(int id, const char* type, ResourceBytes& bytes) {
                                                       : "Resource Not Loaded");
     bytes = ResourceBytes{nullptr, 0};
     return false;
+}
+
+ModuleName find_song_resource(int32_t id) {
+    ResourceBytes bytes = {nullptr, 0};
+    if (platform_load_resource(id, "SONG", &bytes) != RESOURCE_OK)
+        bytes = ResourceBytes{nullptr, 0};
+    return song_resource(id, bytes.data, bytes.size);
 }

@@ -89,7 +89,7 @@ bool start_playback(AudioOutput& out, Module* module) {
     // Silent voices as well as a fresh channel table: voices of an earlier
     // playback would otherwise sound on into the new start.
     mixer_init(out.music.mixer, int32_t(out.rate));
-    reset_playback(out.music, *module);
+    start_song(out.music, *module);
     out.current_module = module;
     if (!out.ring) out.ring = static_cast<int16_t*>(alloc_zeroed(ring_bytes(out)));
     out.mix_storage = alloc_zeroed(mix_bytes(out));
@@ -135,14 +135,14 @@ bool stop_playback(AudioOutput& out, Module* module) {
     return true;
 }
 
-Module* music_load(AudioOutput& out, const ModuleName& name) {
+Module* music_load(AudioOutput& out, const ModuleName& name, SongPlayer player) {
     set_file_callbacks(out.callbacks, song_open, song_close, song_read, song_seek, song_tell);
     if (!audio_open(out, uint32_t(OUTPUT_RATE))) {
         report_failure(out, nullptr, nullptr);
         return nullptr;
     }
     SongFailure failure = {};
-    Module* module = load_song(out.callbacks, name, &failure);
+    Module* module = load_song_for(out.callbacks, name, player, &failure);
     if (!module) report_failure(out, &name, failure.reason);
     return module;
 }

@@ -68,7 +68,8 @@ void audio_init(AudioOutput& out);
 Module* music_start(AudioOutput& out, const ModuleName& name);
 // music_start without its start_playback: the device is open and the module
 // loaded (or null after the same messages), nothing plays yet.
-Module* music_load(AudioOutput& out, const ModuleName& name);
+// `player` picks the loader and the player (music/music.h).
+Module* music_load(AudioOutput& out, const ModuleName& name, SongPlayer player = PLAYER_SHOW);
 // Stops playback when it is this module's, then releases the module; false
 // for null.
 bool music_free(AudioOutput& out, Module* module);

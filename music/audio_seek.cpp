@@ -26,6 +26,7 @@ Module loaded_part(const Module& m) {
     std::memcpy(copy.order_table, m.order_table, sizeof copy.order_table);
     copy.initial_global_volume = m.initial_global_volume;
     copy.tick_handler = m.tick_handler;
+    copy.reset_handler = m.reset_handler;
     copy.stored_pattern_count = m.stored_pattern_count;
     return copy;
 }
@@ -59,7 +60,7 @@ void build_song_snapshots(SongSnapshots& s, const Module& module, uint32_t rate,
     s.mix = alloc_array<float>(size_t(block_frames) * 2);
     *s.scratch_module = loaded_part(module);
     mixer_init(s.scratch->mixer, int32_t(rate));
-    reset_playback(*s.scratch, *s.scratch_module);
+    start_song(*s.scratch, *s.scratch_module);
     for (uint32_t k = 0; k < s.count; ++k) {
         if (k > 0)
             for (uint32_t b = 0; b < SNAPSHOT_BLOCKS; ++b) play_block(s);

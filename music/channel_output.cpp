@@ -44,7 +44,7 @@ void apply_channel(MixerContext& mixer, const Module& module, ChannelState& chan
         }
         v->sample = sample;
         v->position = v->position_fraction = 0;
-        v->direction = 1;
+        v->direction = VOICE_FORWARD;
         v->ramp_gain_left = v->ramp_gain_right = 0;
         v->ramp_frames_left = 0;
     }

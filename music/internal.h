@@ -5,5 +5,8 @@
 
 // Hands the channel's trigger, volume, panning and pitch (update_flags) to its
 // voice in the mixer, moving a still-playing note to the twin voice first.
+// Multi-retrig volume change by code 1..15 (Rxy's x), the same in both players.
+int32_t retrig_volume(int32_t v, uint8_t code);
+
 void apply_channel(MixerContext& mixer, const Module& module, ChannelState& channel,
                    const Sample* sample);

@@ -123,9 +123,13 @@ bool update_ramp(const MixerContext& mixer, MixChannel& v) {
     v.ramp_frames_left = 0;
     int32_t dl = v.gain_left - (v.ramp_gain_left >> 8);
     int32_t dr = v.gain_right - (v.ramp_gain_right >> 8);
-    v.ramp_delta_left = dl ? float(dl) * INV_255 * mixer.ramp_scale : 0.0f;
-    v.ramp_delta_right = dr ? float(dr) * INV_255 * mixer.ramp_scale : 0.0f;
-    if (dl || dr) v.ramp_frames_left = mixer.ramp_frames;
+    // A voice's own ramp length, when it has one, with its own scale; the
+    // mixer's otherwise (the show's voices: the same operations as ever).
+    const bool own = v.ramp_length > 0;
+    const float scale = own ? 1.0f / float(v.ramp_length) : mixer.ramp_scale;
+    v.ramp_delta_left = dl ? float(dl) * INV_255 * scale : 0.0f;
+    v.ramp_delta_right = dr ? float(dr) * INV_255 * scale : 0.0f;
+    if (dl || dr) v.ramp_frames_left = own ? v.ramp_length : mixer.ramp_frames;
     return v.ramp_frames_left != 0;
 }
 
@@ -140,18 +144,19 @@ bool cross_boundary(MixChannel& v, const Span& sp, int64_t& pos) {
         // Two reflections move the position by exactly twice the loop length, so
         // whole rounds are taken off first; what is left needs at most two.
         const int64_t round = 2 * sp.length;
-        if (v.direction != 2 && pos >= sp.end) pos -= (pos - sp.end) / round * round;
-        if (v.direction == 2 && pos <= sp.start) pos += (sp.start - pos) / round * round;
+        const bool backward = v.direction == VOICE_BACKWARD;
+        if (!backward && pos >= sp.end) pos -= (pos - sp.end) / round * round;
+        if (backward && pos <= sp.start) pos += (sp.start - pos) / round * round;
         for (;;) {
-            if (v.direction != 2 && pos >= sp.end) {
+            if (v.direction != VOICE_BACKWARD && pos >= sp.end) {
                 pos = 2 * sp.end - pos - ONE_STEP;
-                v.direction = 2;
-            } else if (v.direction == 2 && pos <= sp.start) {
+                v.direction = VOICE_BACKWARD;
+            } else if (v.direction == VOICE_BACKWARD && pos <= sp.start) {
                 // Reaching the loop start exactly turns there: 2L - L - 2^-32 would
                 // read the sample before the loop (before the data when L is 0).
                 pos = 2 * sp.start - pos - ONE_STEP;
                 if (pos < sp.start) pos = sp.start;
-                v.direction = 1;
+                v.direction = VOICE_FORWARD;
             } else {
                 return true;
             }
@@ -169,7 +174,7 @@ void mix_voice(const MixerContext& mixer, MixChannel& v, float* out, int32_t n) 
     while (left > 0) {
         const Sample& s = *v.sample;
         const Span sp = span_of(s);
-        const bool backward = v.direction == 2;
+        const bool backward = v.direction == VOICE_BACKWARD;
         int64_t distance = backward ? pos - sp.start : sp.end - pos;
         int32_t seg = left;
         bool at_boundary = false;

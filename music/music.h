@@ -11,15 +11,21 @@
 
 #include <cstdint>
 
+#include "music/full_player.h"
+
 // ---- Song stream and file callbacks ----------------------------------------
 
-// What a module is opened by: a resource id (type "SONG") or, when `path` is
-// not null, a file of the local file system.
+// What a module is opened by: the SONG resource `resource_id` with the bytes
+// the caller looked up for it (the music never asks the platform itself;
+// null data: the resource is not there), or, when `path` is not null, a file
+// of the local file system.
 struct ModuleName {
     int32_t resource_id;
     const char* path;
+    const uint8_t* resource_data;   // the resource's own memory, never freed here
+    uint32_t resource_size;         // bytes
 };
-ModuleName song_resource(int32_t id);
+ModuleName song_resource(int32_t id, const uint8_t* data, uint32_t size);
 // The show's own module: resource SONG 120.
 constexpr int32_t SONG_RESOURCE = 120;
 ModuleName song_file(const char* path);
@@ -57,9 +63,9 @@ struct SongFailure {
 };
 
 // The SongStream implementation of the five callbacks. A resource that does not
-// exist, or a file that cannot be read (or is larger than 2^31 - 1 bytes), still
-// opens: as an empty stream, which every reader then refuses. Only a regular
-// file is opened at all: a FIFO or a device never blocks the caller.
+// exist, or a file that cannot be read (either larger than 2^31 - 1 bytes),
+// still opens: as an empty stream, which every reader then refuses. Only a
+// regular file is opened at all: a FIFO or a device never blocks the caller.
 void* song_open(const ModuleName* name);
 void song_close(void* stream);
 int32_t song_read(void* destination, int32_t count, void* stream);
@@ -128,6 +134,10 @@ struct Instrument {
     uint8_t volume_type, panning_type;   // bit 0 on, bit 1 sustain, bit 2 loop
     uint8_t vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;
     uint16_t fadeout;                 // twice the file's value
+    // The lenient loader's samples after the first 16 (sample k at
+    // more_samples[k - 16]), for the full player; null and 0 otherwise.
+    const Sample** more_samples;
+    uint32_t more_count;
 };
 
 // Cells of 5 bytes (note, instrument, volume column, effect, parameter), row-major:
@@ -165,6 +175,13 @@ struct Module {
     // and NULs cut, bytes outside printable ASCII shown as '?'.
     char name[21];
     char tracker[21];
+    // Where the lenient loader let something through: one line per leniency,
+    // each ending in '\n' ("instrument 23: header cut short; 22 instruments
+    // loaded"); null when there is none. Owned by the module.
+    char* load_notes;
+    uint32_t load_notes_size;   // bytes obtained for load_notes
+    // The playback reset that goes with tick_handler (set by the loader).
+    void (*reset_handler)(MusicContext& music, Module& module);
 };
 
 // Shared stand-ins for a sample or instrument that does not exist. Read-only.
@@ -176,6 +193,14 @@ extern const Instrument EMPTY_INSTRUMENT;
 // released. A file name is checked first, so that its failure names the cause.
 Module* load_song(const FileCallbacks& installed, const ModuleName& name,
                   SongFailure* failure = nullptr);
+// Which player plays a module: the show's own (the loader above, refusals and
+// all) or the full player with the lenient loader.
+enum SongPlayer { PLAYER_SHOW, PLAYER_FULL };
+// load_song for PLAYER_SHOW; for PLAYER_FULL the lenient loader, which refuses
+// only what is not an XM module at all and notes every leniency in
+// load_notes.
+Module* load_song_for(const FileCallbacks& installed, const ModuleName& name, SongPlayer player,
+                      SongFailure* failure = nullptr);
 // Fills a zero-filled module from the file; false on bad data (*failure says
 // why), the module then holds what was read so far for release_module.
 bool read_module(Module& module, ModuleFile* file, SongFailure* failure = nullptr);
@@ -187,6 +212,9 @@ void release_module(Module* module);
 constexpr int VOICE_COUNT = 256;
 constexpr int MIXED_VOICES = 64;   // pattern channel k plays on voice k or k + 32
 
+// Which way a voice moves through its sample; only a ping-pong loop turns it.
+enum VoiceDirection : uint8_t { VOICE_FORWARD = 1, VOICE_BACKWARD = 2 };
+
 struct MixChannel {
     int32_t index;
     int32_t volume;          // 0..128
@@ -195,11 +223,14 @@ struct MixChannel {
     int32_t gain_left, gain_right;             // 0..128
     uint32_t position, position_fraction;      // 32.32 sample position
     uint32_t step_fraction, step;              // 32.32 increment per output frame
-    uint8_t direction;                         // 1 forward, 2 backward
+    uint8_t direction;                         // VoiceDirection
     int32_t ramp_target_left, ramp_target_right;
     int32_t ramp_gain_left, ramp_gain_right;   // 8.8: gain * 256
     float ramp_delta_left, ramp_delta_right;   // per frame, in units of gain / 255
     int32_t ramp_frames_left;
+    // Frames of a ramp that starts: 0 is the mixer's ramp_frames (the show's
+    // player leaves it so; the full player sets it, music/full_output.cpp).
+    int32_t ramp_length;
 };
 
 struct MixerContext {
@@ -251,6 +282,7 @@ struct PlayerContext {
 struct MusicContext {
     PlayerContext player;
     MixerContext mixer;
+    FullPlayerContext full;   // the full player's; untouched by the show's player
 };
 
 void set_tempo(Module& module, int32_t bpm);
@@ -259,6 +291,12 @@ void play_tick(MusicContext& music, Module& module);
 // Playback from the first order: the module's playback fields, set_tempo with
 // the default BPM, the channel table cleared and channel k on voice k.
 void reset_playback(MusicContext& music, Module& module);
+// Playback from the first order with whichever player the module was loaded
+// for (its reset_handler; reset_playback when it has none).
+void start_song(MusicContext& music, Module& module);
+// The full player's tick handler and reset (music/full_*.cpp).
+void full_play_tick(MusicContext& music, Module& module);
+void full_reset_playback(MusicContext& music, Module& module);
 // Period for 0-based note n and a finetune on the Amiga table.
 int32_t amiga_period(int32_t n, int32_t finetune);
 

@@ -156,19 +156,6 @@ void volume_column_tick(ChannelState& ch, uint8_t v) {
     if (kind == 0xF) porta_step(ch);
 }
 
-// Multi-retrig volume change by code 1..15; products truncate toward zero and
-// code 7 is an arithmetic shift.
-int32_t retrig_volume(int32_t v, uint8_t code) {
-    static const int8_t ADD[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
-    switch (code) {
-    case 6: return v * 2 / 3;
-    case 7: return v >> 1;
-    case 0xE: return v * 3 / 2;
-    case 0xF: return v * 2;
-    default: return v + ADD[code & 15];
-    }
-}
-
 int32_t semitone_offset(const Module& m, const ChannelState& ch, int32_t s, int32_t finetune) {
     if (m.flags & 1) return s * 64;
     return amiga_period(ch.real_note + s, finetune) - amiga_period(ch.real_note, finetune);
@@ -264,6 +251,19 @@ void play_tick_effects(MusicContext& music, Module& m) {
 }
 
 }  // namespace
+
+// Multi-retrig volume change by code 1..15; products truncate toward zero and
+// code 7 is an arithmetic shift.
+int32_t retrig_volume(int32_t v, uint8_t code) {
+    static const int8_t ADD[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
+    switch (code) {
+    case 6: return v * 2 / 3;
+    case 7: return v >> 1;
+    case 0xE: return v * 3 / 2;
+    case 0xF: return v * 2;
+    default: return v + ADD[code & 15];
+    }
+}
 
 void set_tempo(Module& module, int32_t bpm) {
     module.bpm = bpm;

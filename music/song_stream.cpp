@@ -1,16 +1,17 @@
 // SongStream: the read-only stream the program installs as its file callbacks.
+// A resource's bytes come with its name: the driver or the front end looked
+// them up, so that nothing here depends on the platform.
 #include <cstring>
 
 #include "common/memory.h"
 #include "music/music.h"
 #include "music/song_file.h"
-#include "platform/platform.h"
 
-ModuleName song_resource(int32_t id) {
-    return ModuleName{id, nullptr};
+ModuleName song_resource(int32_t id, const uint8_t* data, uint32_t size) {
+    return ModuleName{id, nullptr, data, size};
 }
 ModuleName song_file(const char* path) {
-    return ModuleName{0, path};
+    return ModuleName{0, path, nullptr, 0};
 }
 
 void* song_open(const ModuleName* name) {
@@ -18,13 +19,9 @@ void* song_open(const ModuleName* name) {
     if (!name) return stream;
     if (name->path) {
         read_song_file(name->path, *stream, nullptr);
-    } else {
-        ResourceBytes bytes = {};
-        if (platform_load_resource(name->resource_id, "SONG", &bytes) == RESOURCE_OK &&
-            bytes.data && bytes.size <= 0x7FFFFFFFu) {
-            stream->data = bytes.data;
-            stream->size = int32_t(bytes.size);
-        }
+    } else if (name->resource_data && name->resource_size <= 0x7FFFFFFFu) {
+        stream->data = name->resource_data;
+        stream->size = int32_t(name->resource_size);
     }
     return stream;
 }

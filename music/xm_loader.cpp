@@ -12,6 +12,7 @@
 #include "common/memory.h"
 #include "music/music.h"
 #include "music/song_file.h"
+#include "music/xm_common.h"
 
 namespace {
 
@@ -83,18 +84,6 @@ bool seek_to(Reader& r, uint64_t target, const char* why) {
     return true;
 }
 
-// A name field of the header for reports: cut at the first NUL, trailing
-// blanks removed, anything but printable ASCII shown as '?' (a module is any
-// user's file, and its bytes go to a terminal).
-void copy_name(char* out, const uint8_t* field, size_t size) {
-    size_t n = 0;
-    while (n < size && field[n] != 0) ++n;
-    while (n > 0 && field[n - 1] == ' ') --n;
-    for (size_t k = 0; k < n; ++k)
-        out[k] = field[k] >= 0x20 && field[k] < 0x7F ? char(field[k]) : '?';
-    out[n] = 0;
-}
-
 // The file's size from a seek to its end; the stream is left at 0.
 Reader open_reader(ModuleFile* file) {
     Reader r = {file, 0, 0, false, {}, {}};
@@ -125,13 +114,7 @@ int64_t decode_cells(const uint8_t* packed, uint32_t size, uint8_t* cells, uint3
             std::memcpy(cell + 1, packed + at, 4);
             at += 4;
         }
-        // 97 is XM's key off. Notes 98..254 name no key: they are read as no note,
-        // so that a note always indexes the 96-entry keymap.
-        if (cell[0] == 97)
-            cell[0] = NOTE_KEY_OFF;
-        else if (cell[0] > 97 && cell[0] != NOTE_KEY_OFF)
-            cell[0] = 0;
-        if (cell[1] > 128) cell[1] = 0;
+        normalise_cell(cell);
     }
     return at;
 }
@@ -183,20 +166,7 @@ void read_envelope(Reader& r, EnvelopePoint* points) {
 void read_envelope_settings(Reader& r, Instrument& in) {
     uint8_t b[14] = {};
     read_bytes(r, b, sizeof b, "header cut short");
-    in.volume_point_count = b[0];
-    in.panning_point_count = b[1];
-    in.volume_sustain = b[2];
-    in.volume_loop_start = b[3];
-    in.volume_loop_end = b[4];
-    in.panning_sustain = b[5];
-    in.panning_loop_start = b[6];
-    in.panning_loop_end = b[7];
-    in.volume_type = b[8];
-    in.panning_type = b[9];
-    in.vibrato_type = b[10];
-    in.vibrato_sweep = b[11];
-    in.vibrato_depth = b[12];
-    in.vibrato_rate = b[13];
+    set_envelope_settings(in, b);
     in.fadeout = uint16_t(read_u16(r, "header cut short") * 2u);
     if (in.volume_point_count > ENVELOPE_POINTS) in.volume_point_count = ENVELOPE_POINTS;
     if (in.panning_point_count > ENVELOPE_POINTS) in.panning_point_count = ENVELOPE_POINTS;
@@ -342,8 +312,8 @@ bool read_all(Module& m, Reader& r) {
     why = "module header cut short";
     uint8_t names[43];   // offsets 17..59: name, 0x1A, tracker, version
     read_bytes(r, names, sizeof names, why);
-    copy_name(m.name, names, 20);
-    copy_name(m.tracker, names + 21, 20);
+    copy_module_name(m.name, names, 20);
+    copy_module_name(m.tracker, names + 21, 20);
     uint32_t header_size = read_u32(r, why);
     const uint32_t song_length = read_u16(r, why);
     m.restart_position = int16_t(read_u16(r, why));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/memory.h"
+#include "driver/demo.h"
 #include "music/audio_output.h"
 #include "platform/offline/offline.h"
 #include "thread_count.h"
@@ -36,7 +37,7 @@ protected:
 std::vector<int16_t> song_from_start(uint32_t frames) {
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    Module* module = load_song(callbacks, song_resource(SONG));
+    Module* module = load_song(callbacks, find_song_resource(SONG));
     EXPECT_NE(module, nullptr);
     if (!module) return {};
     MusicContext* music = alloc_array<MusicContext>(1);
@@ -72,7 +73,7 @@ TEST_F(AudioOutputTest, OpeningNeedsTheFileCallbacks) {
 // Start-up fills all hundred blocks, exactly as an offline render of the same
 // length; the thread then mixes nothing until the device has moved into block 1.
 TEST_F(AudioOutputTest, RingIsFullBeforePlayAndWaitsForTheDevice) {
-    Module* module = music_start(out, song_resource(SONG));
+    Module* module = music_start(out, find_song_resource(SONG));
     ASSERT_NE(module, nullptr);
     const std::vector<int16_t> ring = this->ring();
     EXPECT_EQ(ring, song_from_start(out.ring_frames));
@@ -98,7 +99,7 @@ TEST_F(AudioOutputTest, FreeOfNullAndStopWithoutADevice) {
 
 TEST_F(AudioOutputTest, FailuresSayWhatFailedAndTheShowGoesOn) {
     offline_fail_sound_open(true);
-    EXPECT_EQ(music_start(out, song_resource(SONG)), nullptr);
+    EXPECT_EQ(music_start(out, find_song_resource(SONG)), nullptr);
     ASSERT_EQ(offline_messages().size(), 1u);
     EXPECT_EQ(offline_messages()[0], "Failed to init sound");
 
@@ -117,7 +118,7 @@ TEST_F(AudioOutputTest, FailuresSayWhatFailedAndTheShowGoesOn) {
 TEST_F(AudioOutputTest, StopWhileMixingManyTimes) {
     for (int run = 0; run < 40; ++run) {
         offline_set_time(0);
-        Module* module = music_start(out, song_resource(SONG));
+        Module* module = music_start(out, find_song_resource(SONG));
         ASSERT_NE(module, nullptr);
         for (int step = 0; step < run % 5; ++step) {
             offline_set_time(offline_time() + 400 + 137 * uint32_t(run));
@@ -133,11 +134,11 @@ TEST_F(AudioOutputTest, StopWhileMixingManyTimes) {
 // freeing it leaves the second playing.
 TEST_F(AudioOutputTest, SecondStartWhilePlayingStopsTheFirst) {
     const std::vector<int16_t> fresh = song_from_start(88400);
-    Module* first = music_start(out, song_resource(SONG));
+    Module* first = music_start(out, find_song_resource(SONG));
     ASSERT_NE(first, nullptr);
     offline_set_time(1000);   // the device is in block 49: the thread refills 0 .. 48
     wait_real(20);
-    Module* second = music_start(out, song_resource(SONG));
+    Module* second = music_start(out, find_song_resource(SONG));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(out.current_module, second);
     EXPECT_EQ(ring(), fresh);
@@ -162,11 +163,11 @@ TEST_F(AudioOutputTest, SecondStartWhilePlayingStopsTheFirst) {
 TEST_F(AudioOutputTest, StartRestartAndStopManyTimes) {
     const std::vector<int16_t> fresh = song_from_start(88400);
     for (int run = 0; run < 24; ++run) {
-        Module* first = music_start(out, song_resource(SONG));
+        Module* first = music_start(out, find_song_resource(SONG));
         ASSERT_NE(first, nullptr);
         offline_set_time(offline_time() + 300 + 97 * uint32_t(run));
         wait_real(run % 3);
-        Module* second = music_start(out, song_resource(SONG));
+        Module* second = music_start(out, find_song_resource(SONG));
         ASSERT_NE(second, nullptr);
         offline_set_time(offline_time() + 500);
         wait_real(run % 2);
@@ -198,7 +199,7 @@ TEST_F(AudioOutputTest, WithoutTheThreadTheCallerMixes) {
     ASSERT_TRUE(audio_open(out, uint32_t(OUTPUT_RATE)));
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    Module* module = load_song(callbacks, song_resource(SONG));
+    Module* module = load_song(callbacks, find_song_resource(SONG));
     ASSERT_NE(module, nullptr);
     const int threads = process_thread_count();
     ASSERT_TRUE(start_playback(out, module));

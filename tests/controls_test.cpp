@@ -74,7 +74,7 @@ std::vector<int16_t> song_pcm(uint32_t blocks) {
     platform_select(offline_backend());
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    Module* m = load_song(callbacks, song_resource(SONG));
+    Module* m = load_song(callbacks, find_song_resource(SONG));
     EXPECT_NE(m, nullptr);
     MusicContext* music = alloc_array<MusicContext>(1);
     mixer_init(music->mixer, OUTPUT_RATE);
@@ -149,7 +149,7 @@ TEST_F(ControlsTest, MusicAfterASeekIsTheSongFromThatBlock) {
     const std::vector<int16_t> song = song_pcm(last_block + 1);
     AudioOutput out;
     audio_init(out);
-    Module* module = music_start(out, song_resource(SONG));
+    Module* module = music_start(out, find_song_resource(SONG));
     ASSERT_NE(module, nullptr);
     SongSnapshots snapshots = {};
     build_song_snapshots(snapshots, *module, out.rate, out.block_frames, last_block);

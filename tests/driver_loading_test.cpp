@@ -11,6 +11,8 @@
 #include "common/types.h"
 #include "driver/demo.h"
 #include "driver/steps.h"
+#include "music/audio_output.h"
+#include "music/music.h"
 #include "platform/offline/offline.h"
 #include "platform/resource_table.h"
 
@@ -131,6 +133,57 @@ TEST(DriverLoading, LookUpReportsMissingAndUnloadableResources) {
             EXPECT_EQ(bytes.size, embedded.size);
             EXPECT_TRUE(offline_messages().empty());
         }
+    }
+    offline_reset();
+}
+
+// The music's SONG resource is looked up by the driver, which hands its bytes
+// to the song stream. Unlike the pictures and textures it shows no message of
+// its own: a song that is not there is an empty stream the loader refuses,
+// and the user sees "Failed to load song" alone, as ever.
+TEST(DriverLoading, SongResourceIsHandedToTheMusicWithoutAMessage) {
+    struct Case {
+        ResourceStatus status;   // of the look-up of SONG 120
+        const char* message;     // null: the music starts
+    };
+    const Case cases[] = {
+        {RESOURCE_OK, nullptr},
+        {RESOURCE_NOT_FOUND, "Failed to load song"},
+        {RESOURCE_NOT_LOADED, "Failed to load song"},
+    };
+    static ResourceStatus song_status;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status));
+        offline_reset();
+        offline_set_quiet(true);
+        platform_select(offline_backend());
+        song_status = c.status;
+        offline_set_resource_source([](int id, const char* type, ResourceBytes* out) {
+            if (id == SONG_RESOURCE && std::strcmp(type, "SONG") == 0 && song_status != RESOURCE_OK)
+                return song_status;
+            return embedded_resource(id, type, out);
+        });
+        const ModuleName name = find_song_resource(SONG_RESOURCE);
+        EXPECT_EQ(name.resource_id, SONG_RESOURCE);
+        EXPECT_EQ(name.path, nullptr);
+        EXPECT_TRUE(offline_messages().empty());
+        ResourceBytes embedded = {nullptr, 0};
+        ASSERT_EQ(embedded_resource(SONG_RESOURCE, "SONG", &embedded), RESOURCE_OK);
+        EXPECT_EQ(name.resource_data, c.message ? nullptr : embedded.data);
+        EXPECT_EQ(name.resource_size, c.message ? 0u : embedded.size);
+
+        AudioOutput* out = new AudioOutput();
+        audio_init(*out);
+        out->use_thread = false;
+        Module* module = music_start(*out, name);
+        EXPECT_EQ(module != nullptr, c.message == nullptr);
+        if (c.message)
+            EXPECT_EQ(offline_messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(offline_messages().empty());
+        music_free(*out, module);
+        music_stop(*out);
+        delete out;
     }
     offline_reset();
 }

@@ -392,7 +392,7 @@ TEST(XmLoader, TheShowsOwnSongLoadsFromItsResource) {
     ResourceBytes bytes = {};
     if (platform_load_resource(120, "SONG", &bytes) != RESOURCE_OK)
         GTEST_SKIP() << "resources/song.xm is not in this build";
-    Module* m = load_song(xmtest::song_callbacks(), song_resource(120));
+    Module* m = load_song(xmtest::song_callbacks(), find_song_resource(120));
     ASSERT_NE(m, nullptr);
     EXPECT_GE(m->channel_count, 1);
     EXPECT_EQ(m->flags & 1, 1);

@@ -43,7 +43,7 @@ struct MixerFixture : ::testing::Test {
         uint64_t st = uint64_t(std::llround(step * 4294967296.0));
         v.step = uint32_t(st >> 32);
         v.step_fraction = uint32_t(st);
-        v.direction = 1;
+        v.direction = VOICE_FORWARD;
         v.volume = 128;
         v.gain_left = v.ramp_target_left = gain_left;
         v.gain_right = v.ramp_target_right = gain_right;
@@ -117,17 +117,17 @@ TEST_F(MixerFixture, PingPongReflectsAtTheLoopEnd) {
     EXPECT_EQ(out[0], float(9900) + float(0) * 0.75f);
     EXPECT_EQ(v.position, 99u);
     EXPECT_EQ(v.position_fraction, 0xBFFFFFFFu);
-    EXPECT_EQ(v.direction, 2);
+    EXPECT_EQ(v.direction, VOICE_BACKWARD);
 }
 
 TEST_F(MixerFixture, PingPongTurnsAtAZeroLoopStartWithoutReadingBeforeIt) {
     std::vector<int16_t> values(8, 500);
     TestSampleData s(values, LOOP_PING_PONG, 0, 8);
     MixChannel& v = steady_voice(0, &s.sample, 1.0, 0.5);
-    v.direction = 2;
+    v.direction = VOICE_BACKWARD;
     std::vector<float> out(2 * 2, 0.0f);
     mix_voices(*mixer, out.data(), 2);  // 1.0, 0.5, then exactly 0
-    EXPECT_EQ(v.direction, 1);
+    EXPECT_EQ(v.direction, VOICE_FORWARD);
     EXPECT_EQ(v.position, 0u);
     EXPECT_EQ(v.position_fraction, 0u);
 }

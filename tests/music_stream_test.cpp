@@ -16,17 +16,10 @@ struct StreamFixture : ::testing::Test {
     SongStream* stream = nullptr;
     void SetUp() override {
         for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t(k);
-        xmtest::served_song() = bytes;
-        offline_reset();
-        platform_select(offline_backend());
-        offline_set_resource_source(xmtest::serve_song);
-        ModuleName name = song_resource(120);
+        ModuleName name = song_resource(120, bytes.data(), uint32_t(bytes.size()));
         stream = static_cast<SongStream*>(song_open(&name));
     }
-    void TearDown() override {
-        song_close(stream);
-        offline_set_resource_source(nullptr);
-    }
+    void TearDown() override { song_close(stream); }
 };
 
 TEST_F(StreamFixture, OpensTheResourceAtPositionZero) {
@@ -68,7 +61,7 @@ TEST_F(StreamFixture, SeeksStayInsideTheStream) {
 TEST(SongStream, MissingResourceIsAnEmptyStream) {
     offline_reset();
     platform_select(offline_backend());
-    ModuleName name = song_resource(4711);
+    ModuleName name = find_song_resource(4711);
     SongStream* s = static_cast<SongStream*>(song_open(&name));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->data, nullptr);
@@ -77,7 +70,7 @@ TEST(SongStream, MissingResourceIsAnEmptyStream) {
     EXPECT_EQ(song_read(b, 4, s), 0);
     song_close(s);
     SongFailure failure = {};
-    EXPECT_EQ(load_song(xmtest::song_callbacks(), song_resource(4711), &failure), nullptr);
+    EXPECT_EQ(load_song(xmtest::song_callbacks(), find_song_resource(4711), &failure), nullptr);
     EXPECT_STREQ(failure.reason, "missing or empty");
 }
 
@@ -135,7 +128,7 @@ TEST(FileCallbacks, OneNullPointerLeavesNoneInstalled) {
     EXPECT_EQ(c.close, nullptr);
     EXPECT_EQ(c.read, nullptr);
     EXPECT_EQ(c.tell, nullptr);
-    EXPECT_EQ(module_file_open(c, song_resource(120)), nullptr);
+    EXPECT_EQ(module_file_open(c, find_song_resource(120)), nullptr);
     set_file_callbacks(c, full.open, full.close, full.read, full.seek, full.tell);
     EXPECT_TRUE(file_callbacks_installed(c));
 }
@@ -155,8 +148,8 @@ void* refuse_open(const ModuleName*) {
 TEST(ModuleFile, OpenThatGivesNoHandleGivesNoFile) {
     FileCallbacks c = xmtest::song_callbacks();
     c.open = refuse_open;
-    EXPECT_EQ(module_file_open(c, song_resource(120)), nullptr);
-    EXPECT_EQ(load_song(c, song_resource(120)), nullptr);
+    EXPECT_EQ(module_file_open(c, find_song_resource(120)), nullptr);
+    EXPECT_EQ(load_song(c, find_song_resource(120)), nullptr);
 }
 
 TEST(ModuleFile, ForwardsToTheInstalledCallbacks) {
@@ -165,7 +158,7 @@ TEST(ModuleFile, ForwardsToTheInstalledCallbacks) {
     platform_select(offline_backend());
     offline_set_resource_source(xmtest::serve_song);
     FileCallbacks c = xmtest::song_callbacks();
-    ModuleFile* f = module_file_open(c, song_resource(120));
+    ModuleFile* f = module_file_open(c, find_song_resource(120));
     ASSERT_NE(f, nullptr);
     module_file_seek(f, 3, 0);
     uint8_t b[4] = {};

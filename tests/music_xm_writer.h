@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/demo.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
 
@@ -206,7 +207,7 @@ inline Module* load_bytes(const std::vector<uint8_t>& bytes, SongFailure* failur
     served_song() = bytes;
     offline_set_resource_source(serve_song);
     FileCallbacks callbacks = song_callbacks();
-    Module* m = load_song(callbacks, song_resource(120), failure);
+    Module* m = load_song(callbacks, find_song_resource(120), failure);
     offline_set_resource_source(nullptr);
     return m;
 }

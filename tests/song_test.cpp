@@ -42,7 +42,7 @@ protected:
         platform_select(offline_backend());
         callbacks_ = xmtest::song_callbacks();
         SongFailure failure = {};
-        module_ = load_song(callbacks_, song_resource(120), &failure);
+        module_ = load_song(callbacks_, find_song_resource(120), &failure);
         ASSERT_NE(module_, nullptr) << "SONG 120 does not load: " << failure.reason;
     }
     void TearDown() override { release_module(module_); }

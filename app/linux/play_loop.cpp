@@ -9,8 +9,10 @@
 #include "app/linux/play_loop.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/linux/play_stats.h"
+#include "app/linux/tools.h"
 #include "driver/clock.h"
 #include "driver/demo.h"
 #include "music/audio_output.h"
@@ -115,6 +117,14 @@ void report_music_failure(const ModuleName* song, const char* reason) {
     else std::fprintf(stderr, "tessaryl: cannot use SONG %d: %s; %s\n", song->resource_id, reason, GOES_ON);
 }
 
+// What the lenient loader let through, one line each.
+void report_load_notes(const Demo& demo) {
+    if (!demo.music || !demo.music->load_notes) return;
+    const std::string prefix =
+        std::string("tessaryl: ") + (demo.song_path ? demo.song_path : "SONG 120") + ": ";
+    print_load_notes(stderr, *demo.music, prefix.c_str());
+}
+
 // Start-up one loading step at a time: a signal ends it after the step it
 // came in (false, everything released). The steps are short, so the show
 // ends soon.
@@ -140,6 +150,7 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     int code = 0;
     if (!start_up(demo, &code)) return code;
     if (options.stats) report_display(demo.settings);
+    report_load_notes(demo);
 
     PlaybackStats stats = {};
     StallWatch stalls = {};

@@ -4,6 +4,7 @@
 
 #include "app/linux/options.h"
 #include "app/linux/play_loop.h"
+#include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
@@ -12,6 +13,7 @@ namespace {
 
 struct PlayRequest {
     Demo demo = {};
+    PlayerChoice player = PlayerChoice::BY_SONG;
     PlaybackOptions playback = {};
     bool skip_dialog = false;   // the options chose the display already
 };
@@ -34,6 +36,10 @@ int set_song(PlayRequest& r, const char* value) {
     return 0;
 }
 
+int set_player(PlayRequest& r, const char* value) {
+    return parse_player(value, &r.player);
+}
+
 int set_start(PlayRequest& r, const char* value) {
     if (!parse_uint(value, &r.demo.viewer.start_ms))
         return tool_fail("--start: '%s' is not a show time in milliseconds", value);
@@ -54,6 +60,7 @@ const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--windowed", nullptr, set_windowed},
     {"--mode", "a size such as 1024x768", set_mode},
     {"--song", "a module file", set_song},
+    {"--player", "show or full", set_player},
     {"--start", "a show time in milliseconds", set_start},
     {"--loop", nullptr, set_loop},
     {"--stats", nullptr, set_stats},
@@ -61,7 +68,9 @@ const Option<PlayRequest> PLAY_OPTIONS[] = {
 
 // The show has no flag of its own: every argument is one of its options.
 int parse_play_options(int argc, char** argv, PlayRequest& request) {
-    return parse_options(argc, argv, PLAY_OPTIONS, request);
+    if (int code = parse_options(argc, argv, PLAY_OPTIONS, request)) return code;
+    request.demo.full_player = song_player(request.player, request.demo.song_path) == PLAYER_FULL;
+    return 0;
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ int tool_capture(int argc, char** argv) {
     const char* song = request.song;
     const VideoFormat* format = video_format(out);
     const bool video = format != nullptr;
-    if (song && !song_usable(song)) return EXIT_RUNTIME;   // before anything is made
+    const SongPlayer player = song_player(request.player, song);
+    if (song && !song_usable(song, player)) return EXIT_RUNTIME;   // before anything is made
 
     const int32_t width = request.width, height = request.height;
     if (video && format->yuv420 && (width % 2 || height % 2))
@@ -171,7 +172,7 @@ int tool_capture(int argc, char** argv) {
     }
     // The music first: a song that cannot be used ends the capture before
     // any frame is made.
-    const int music = write_song_wav(wav, seconds, song, pending_name(c.output, wav));
+    const int music = write_song_wav(wav, seconds, song, pending_name(c.output, wav), player);
     if (music != 0) return music == INTERRUPTED ? report_interrupted(out) : music;
     if (video && !start_encoder(c.video, *format, c.output, width, height, fps, wav))
         return tool_error("cannot start ffmpeg: %s", std::strerror(errno));

@@ -2,6 +2,8 @@
 // range here, so that a mode's body starts from a request that is whole.
 #include "app/linux/tool_requests.h"
 
+#include <cstring>
+
 #include "app/linux/options.h"
 #include "raytracer/raytracer.h"
 
@@ -17,6 +19,10 @@ template <typename Request>
 int set_song(Request& r, const char* value) {
     r.song = value;
     return 0;
+}
+template <typename Request>
+int set_player(Request& r, const char* value) {
+    return parse_player(value, &r.player);
 }
 template <typename Request>
 int set_fps(Request& r, const char* value) {
@@ -38,6 +44,7 @@ const Option<CaptureRequest> CAPTURE_OPTIONS[] = {
                               DEMO_END_MS / 1000, &r.seconds);
      }},
     {"--song", "a module file", set_song<CaptureRequest>},
+    {"--player", "show or full", set_player<CaptureRequest>},
 };
 
 const Option<FrameRequest> FRAME_OPTIONS[] = {
@@ -86,19 +93,35 @@ const Option<SongInfoRequest> SONG_INFO_OPTIONS[] = {
          r.path = v;
          return 0;
      }},
+    {"--player", "show or full", set_player<SongInfoRequest>},
 };
 
 const Option<SongWavRequest> SONG_WAV_OPTIONS[] = {
     {"--song-wav", "a WAV file", set_out<SongWavRequest>, OPTION_OUTPUT_FILE},
     {"--seconds", "a number of whole seconds",
      [](SongWavRequest& r, const char* v) {
+         r.seconds_given = true;
          return option_number("--seconds", "a number of whole seconds", v, 0, MAX_SONG_SECONDS,
                               &r.seconds);
      }},
     {"--song", "a module file", set_song<SongWavRequest>},
+    {"--player", "show or full", set_player<SongWavRequest>},
 };
 
 }  // namespace
+
+SongPlayer song_player(PlayerChoice choice, const char* song) {
+    if (choice == PlayerChoice::SHOW) return PLAYER_SHOW;
+    if (choice == PlayerChoice::FULL) return PLAYER_FULL;
+    return song ? PLAYER_FULL : PLAYER_SHOW;
+}
+
+int parse_player(const char* value, PlayerChoice* choice) {
+    if (std::strcmp(value, "show") == 0) *choice = PlayerChoice::SHOW;
+    else if (std::strcmp(value, "full") == 0) *choice = PlayerChoice::FULL;
+    else return tool_fail("--player: '%s' is not show or full", value);
+    return 0;
+}
 
 int parse_capture(int argc, char** argv, CaptureRequest& r) {
     return parse_options(argc, argv, CAPTURE_OPTIONS, r);

@@ -7,11 +7,20 @@
 #include <cstdint>
 
 #include "driver/demo.h"
+#include "music/music.h"
 
 constexpr uint32_t DEFAULT_FPS = 60;
+
+// --player show|full: which player plays the music. By default the show's
+// own plays SONG 120 and the full player a module given with --song.
+enum class PlayerChoice { BY_SONG, SHOW, FULL };
+// The player for `choice` and the song (null: SONG 120).
+SongPlayer song_player(PlayerChoice choice, const char* song);
+// The --player row's setter: 0, or EXIT_USAGE after one line.
+int parse_player(const char* value, PlayerChoice* choice);
 constexpr uint32_t MAX_FPS = 1000;
 
-// --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE]
+// --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE] [--player show|full]
 struct CaptureRequest {
     const char* out = nullptr;   // a video file (.mp4, .mkv, .webm, ...) or a folder
     uint32_t fps = DEFAULT_FPS;
@@ -19,6 +28,7 @@ struct CaptureRequest {
     uint32_t seconds = DEMO_END_MS / 1000;   // 1 to 175, whole seconds
     bool whole_show = true;                  // no --seconds: up to DEMO_END_MS inclusive
     const char* song = nullptr;              // null: the show's own music
+    PlayerChoice player = PlayerChoice::BY_SONG;
 };
 int parse_capture(int argc, char** argv, CaptureRequest& request);
 
@@ -50,17 +60,20 @@ struct TexturesRequest {
 };
 int parse_textures(int argc, char** argv, TexturesRequest& request);
 
-// --song-info FILE
+// --song-info FILE [--player show|full]
 struct SongInfoRequest {
     const char* path = nullptr;
+    PlayerChoice player = PlayerChoice::BY_SONG;
 };
 int parse_song_info(int argc, char** argv, SongInfoRequest& request);
 
-// --song-wav OUT.wav [--seconds S] [--song FILE]
+// --song-wav OUT.wav [--seconds S] [--song FILE] [--player show|full]
 constexpr uint32_t MAX_SONG_SECONDS = 24000;   // keeps the WAV's byte counts in 32 bits
 struct SongWavRequest {
     const char* out = nullptr;
     uint32_t seconds = DEMO_END_MS / 1000;
+    bool seconds_given = false;   // without: the full player writes the song to its end
     const char* song = nullptr;   // null: the show's own music
+    PlayerChoice player = PlayerChoice::BY_SONG;
 };
 int parse_song_wav(int argc, char** argv, SongWavRequest& request);

@@ -13,6 +13,7 @@
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
 #include "common/memory.h"
+#include "driver/demo.h"
 #include "music/audio_output.h"
 #include "music/music.h"
 #include "platform/offline/offline.h"
@@ -29,15 +30,17 @@ constexpr uint64_t DURATION_CAP_FRAMES = uint64_t(4) * 3600 * OUTPUT_RATE;
 
 // The module at `path` (SONG 120 when null), or null after the one line
 // "cannot use song NAME: REASON" (the caller exits EXIT_RUNTIME).
-Module* load(const FileCallbacks& callbacks, const char* path) {
+Module* load(const FileCallbacks& callbacks, const char* path, SongPlayer player) {
     offline_reset();
     platform_select(offline_backend());
     SongFailure failure = {};
-    Module* m =
-        load_song(callbacks, path ? song_file(path) : song_resource(SONG_RESOURCE), &failure);
+    Module* m = load_song_for(
+        callbacks, path ? song_file(path) : find_song_resource(SONG_RESOURCE), player, &failure);
     if (!m) tool_error("cannot use song %s: %s", path ? path : "SONG 120", failure.reason);
     return m;
 }
+
+
 
 // Frames at OUTPUT_RATE as m:ss.mmm (h:mm:ss.mmm from an hour on), rounded to
 // the nearest millisecond.
@@ -84,9 +87,19 @@ uint32_t non_empty_samples(const Module& m) {
 
 }  // namespace
 
-bool song_usable(const char* path) {
+void print_load_notes(FILE* to, const Module& m, const char* prefix) {
+    const char* line = m.load_notes;
+    while (line && *line) {
+        const char* end = std::strchr(line, '\n');
+        const int length = end ? int(end - line) : int(std::strlen(line));
+        std::fprintf(to, "%s%.*s\n", prefix, length, line);
+        line = end ? end + 1 : line + length;
+    }
+}
+
+bool song_usable(const char* path, SongPlayer player) {
     FileCallbacks callbacks = song_callbacks();
-    Module* m = load(callbacks, path);
+    Module* m = load(callbacks, path, player);
     release_module(m);
     return m != nullptr;
 }
@@ -96,7 +109,7 @@ int tool_song_info(int argc, char** argv) {
     if (int code = parse_song_info(argc, argv, request)) return code;
     const char* path = request.path;
     FileCallbacks callbacks = song_callbacks();
-    Module* m = load(callbacks, path);
+    Module* m = load(callbacks, path, song_player(request.player, path));
     if (!m) return EXIT_RUNTIME;
     std::printf("name: %s\n", m->name);
     std::printf("tracker: %s\n", m->tracker);
@@ -111,6 +124,8 @@ int tool_song_info(int argc, char** argv) {
     std::printf("speed: %d\n", m->default_speed);
     std::printf("bpm: %d\n", m->default_bpm);
     print_duration(*m);
+    std::printf("player: %s\n", m->tick_handler == full_play_tick ? "full" : "show");
+    print_load_notes(stdout, *m, "lenient: ");
     release_module(m);
     return 0;
 }
@@ -122,16 +137,28 @@ int tool_song_wav(int argc, char** argv) {
     const uint32_t seconds = request.seconds;
     const char* path = request.song;
 
-    const int code = write_song_wav(out, seconds, path, out);
+    const SongPlayer player = song_player(request.player, path);
+    const int code = write_song_wav(out, seconds, path, out, player,
+                                    !request.seconds_given && player == PLAYER_FULL);
     return code == INTERRUPTED ? report_interrupted(out) : code;
 }
 
 int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
-                   const std::string& shown) {
+                   const std::string& shown, SongPlayer player, bool to_song_end) {
     catch_interrupts();
     FileCallbacks callbacks = song_callbacks();
-    Module* m = load(callbacks, path);
+    Module* m = load(callbacks, path, player);
     if (!m) return EXIT_RUNTIME;
+    if (m->load_notes) {
+        const std::string prefix = "tessaryl: " + std::string(path ? path : "SONG 120") + ": ";
+        print_load_notes(stderr, *m, prefix.c_str());
+    }
+    uint64_t song_frames = uint64_t(seconds) * uint32_t(OUTPUT_RATE);
+    if (to_song_end) {
+        // The WAV's byte counts stay in 32 bits: a song longer than that is cut.
+        const SongDuration d = song_duration(*m, uint64_t(MAX_SONG_SECONDS) * OUTPUT_RATE);
+        song_frames = d.frames;
+    }
     PendingOutput pending;
     if (!pending_file(pending, out)) {
         release_module(m);
@@ -140,11 +167,11 @@ int write_song_wav(const std::string& out, uint32_t seconds, const char* path,
 
     MusicContext* music = alloc_array<MusicContext>(1);
     mixer_init(music->mixer, OUTPUT_RATE);
-    reset_playback(*music, *m);
+    start_song(*music, *m);
     float* mix = alloc_array<float>(size_t(BLOCK_FRAMES) * 2);
     int16_t* pcm = alloc_array<int16_t>(size_t(BLOCK_FRAMES) * 2);
 
-    const uint32_t frames = seconds * uint32_t(OUTPUT_RATE);
+    const uint32_t frames = uint32_t(song_frames);
     FILE* file = wav_begin(pending.temporary, uint32_t(OUTPUT_RATE), 2, frames);
     bool ok = file != nullptr;
     for (uint32_t done = 0; ok && done < frames && !interrupt_signal();) {

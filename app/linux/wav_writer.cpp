@@ -46,6 +46,12 @@ constexpr bool SAMPLES_IN_FILE_ORDER = false;
 FILE* wav_begin(const std::string& path, uint32_t rate, uint32_t channels, uint32_t frames) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return nullptr;
+    // A song of minutes is tens of MB: written in pieces of 1 MiB rather than
+    // the default 4 KB, the system calls no longer weigh (theday.xm whole:
+    // 7,472 writes before, 30 after). The buffer is the stream's until
+    // wav_end; the tools write one WAV at a time.
+    static char buffer[size_t(1) << 20];
+    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     const uint32_t data_bytes = frames * channels * 2;
     uint8_t header[HEADER_BYTES];
     std::memcpy(header, "RIFF", 4);

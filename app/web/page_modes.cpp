@@ -223,7 +223,7 @@ void page_run_song(uint32_t seconds) {
     SongJob* job = new SongJob();
     audio_init(job->out);
     job->out.use_thread = false;
-    job->module = music_start(job->out, song_resource(SONG_RESOURCE));
+    job->module = music_start(job->out, find_song_resource(SONG_RESOURCE));
     if (!job->module) {
         stop_song(*job);
         return;

@@ -160,6 +160,13 @@ CASES = [
     ("--capture cap --size 16x12 --seconds 1", 0, exact("tessaryl: wrote 60 frames to cap"),
      ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/show.wav"] +
      [f"cap/frames/{i:06}.png" for i in range(60)]),
+    # --player: either player for either song; a full-player song without
+    # --seconds is written to its end.
+    ("--song-wav m.wav --player full --seconds 1", 0, None, ["m.wav"]),
+    ("--song-wav m.wav --song @song --player show --seconds 1", 0, None, ["m.wav"]),
+    ("--song-wav m.wav --player loud", 2,
+     exact("tessaryl: --player: 'loud' is not show or full"), []),
+    ("--song-info @song --player", 2, needs("--player", "show or full"), []),
     ("--capture cap --size 64x48 --fps 5 --seconds 1", 0, like(r"tessaryl: wrote .*"),
      ["cap/", "cap/.tessaryl-output", "cap/frames/", "cap/show.wav"] +
      [f"cap/frames/00000{i}.png" for i in range(5)]),

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Malformed modules made from our own song, given to --song-info and --song-wav:
-each is refused with exit code 1 (the song cannot be used) and one line on stderr that names the file and
-the reason, writes nothing (no WAV, nothing on stdout), and under valgrind (when
-the build has no sanitizer of its own) reads and writes nothing outside a buffer.
+with the show's player each is refused with exit code 1 (the song cannot be used) and one line on stderr that names the file and
+the reason, writes nothing (no WAV, nothing on stdout); the full player's
+lenient loader takes each (but the empty file) with exit code 0 and says on
+stderr what it let through, or refuses it the same way. Under valgrind (when
+the build has no sanitizer of its own) nothing reads or writes outside a buffer.
 
 Usage: malformed_modules.py TESSARYL SONG.xm [--valgrind]"""
 import os
@@ -57,6 +59,10 @@ def cases(song):
     yield "empty file", b"", "empty"
 
 
+VALGRIND = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
+            "--errors-for-leak-kinds=definite,indirect"]
+
+
 def main():
     exe, song_path = sys.argv[1], sys.argv[2]
     valgrind = "--valgrind" in sys.argv[3:]
@@ -67,11 +73,12 @@ def main():
             bad = os.path.join(tmp, name.replace(" ", "_") + ".xm")
             open(bad, "wb").write(data)
             wav = os.path.join(tmp, "out.wav")
-            for args in ([exe, "--song-info", bad], [exe, "--song-wav", wav, "--seconds", "2", "--song", bad]):
+            for args in ([exe, "--song-info", bad, "--player", "show"],
+                         [exe, "--song-wav", wav, "--seconds", "2", "--song", bad, "--player",
+                          "show"]):
                 command = args
                 if valgrind:
-                    command = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
-                               "--errors-for-leak-kinds=definite,indirect"] + args
+                    command = VALGRIND + args
                 run = subprocess.run(command, capture_output=True, text=True, timeout=300)
                 what = f"{name}, {args[1]}"
                 lines = run.stderr.splitlines()
@@ -86,6 +93,23 @@ def main():
                     failures.append(f"{what}: wrote {wav}")
                 else:
                     print(f"ok: {what}: {lines[0]}")
+            command = [exe, "--song-wav", wav, "--seconds", "2", "--song", bad]
+            if valgrind:
+                command = VALGRIND + command
+            run = subprocess.run(command, capture_output=True, text=True, timeout=300)
+            what = f"{name}, --song-wav with the full player"
+            lines = run.stderr.splitlines()
+            if data == b"":
+                ok = run.returncode == 1 and len(lines) == 1 and "empty" in lines[0]
+            else:
+                ok = run.returncode == 0 and os.path.exists(wav) and all(
+                    line.startswith(f"tessaryl: {bad}: ") for line in lines)
+            if os.path.exists(wav):
+                os.remove(wav)
+            if ok:
+                print(f"ok: {what}: exit {run.returncode}, {len(lines)} lines on stderr")
+            else:
+                failures.append(f"{what}: exit code {run.returncode}, stderr {lines!r}")
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)

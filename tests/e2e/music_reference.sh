@@ -1,5 +1,5 @@
 #!/bin/bash
-# Our player against a reference player (openmpt123) on ../shared/xm/theday.xm:
+# The show's player against a reference player (openmpt123) on ../shared/xm/theday.xm:
 # the loudness over time (RMS per 100 ms) of both renders of a copy without the
 # effects our player ignores must correlate at least 0.95 over the first 60 s;
 # that checks timing, pitch, envelopes and loops. The original module, effects
@@ -16,7 +16,8 @@ rm -rf "$dir" && mkdir -p "$dir" || exit 1
 cp "$module" "$dir/theday.xm" || exit 1
 python3 "$src/tools/strip_xm_effects.py" "$dir/theday.xm" "$dir/stripped.xm" || exit 1
 for name in stripped theday; do
-    "$exe" --song-wav "$dir/$name.ours.wav" --seconds 60 --song "$dir/$name.xm" || exit 1
+    "$exe" --song-wav "$dir/$name.ours.wav" --seconds 60 --song "$dir/$name.xm" --player show \
+        || exit 1
     openmpt123 --quiet --render --samplerate 44100 --no-float "$dir/$name.xm" >/dev/null 2>&1 \
         || { echo "openmpt123 could not render $name.xm"; exit 1; }
 done

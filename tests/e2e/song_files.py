@@ -68,6 +68,9 @@ def cases(tmp, song):
         "song length 0 is out of range 1..256"
 
 
+VALUE_REFUSALS = {"speed 65535", "BPM 40000", "40 channels", "song length 0"}
+
+
 def main():
     exe, song_path = sys.argv[1], sys.argv[2]
     song = open(song_path, "rb").read()
@@ -87,12 +90,20 @@ def main():
                     print("skipped: unreadable (root, and setpriv cannot run the program as nobody)")
                     continue
                 prefix = as_user
-            modes = {
-                "--song-info": [exe, "--song-info", path],
-                "--song-wav": [exe, "--song-wav", out + ".wav", "--seconds", "1", "--song", path],
-                "--capture": [exe, "--capture", out, "--seconds", "1", "--fps", "5",
-                              "--size", "64x48", "--song", path],
-            }
+            # Values the show's loader refuses are the full player's lenient
+            # loader's to take (malformed_modules.py): those run with the show's
+            # player only; what keeps a file from being read at all, with both.
+            players = ["show"] if name in VALUE_REFUSALS else ["show", "full"]
+            modes = {}
+            for player in players:
+                modes[f"--song-info --player {player}"] = [exe, "--song-info", path, "--player",
+                                                           player]
+                modes[f"--song-wav --player {player}"] = [
+                    exe, "--song-wav", out + ".wav", "--seconds", "1", "--song", path,
+                    "--player", player]
+                modes[f"--capture --player {player}"] = [
+                    exe, "--capture", out, "--seconds", "1", "--fps", "5", "--size", "64x48",
+                    "--song", path, "--player", player]
             expected = f"tessaryl: cannot use song {path}: {reason}"
             for mode, args in modes.items():
                 what = f"{name}, {mode}"

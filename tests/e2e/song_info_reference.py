@@ -2,9 +2,10 @@
 """--song-info against the reference player's `openmpt123 --info` on real
 modules (../shared/xm and our own song): the same name, the same tracker (the
 reference names a "FastTracker v2.00" field "FastTracker 2 or compatible"), and
-the same duration for a copy without the effects our player ignores
-(tools/strip_xm_effects.py). Durations of the originals are reported only: they
-use jump and speed commands that our player does not play.
+the same duration for a copy without the effects the show's player ignores
+(tools/strip_xm_effects.py). The originals use jump and speed commands that
+only the full player plays: its duration of each must agree with the
+reference's within 0.1%.
 
 Tick lengths differ by design: ours are whole frames at 44.1 kHz, rounded; the
 reference's figures fit whole frames at 48 kHz, truncated (120000 / BPM). So
@@ -21,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 
 def f32(x):
@@ -51,16 +53,20 @@ def fields(text, separator):
     return out
 
 
-def ours(exe, path):
-    run = subprocess.run([exe, "--song-info", path], capture_output=True, text=True, timeout=60)
+def ours(exe, path, player="show"):
+    run = subprocess.run([exe, "--song-info", path, "--player", player], capture_output=True,
+                         text=True, timeout=60)
     if run.returncode != 0:
         raise RuntimeError(f"--song-info {path}: exit {run.returncode}: {run.stderr}")
     return fields(run.stdout, ": ")
 
 
 def reference(path):
-    run = subprocess.run(["openmpt123", "--info", path], capture_output=True, text=True,
-                         timeout=60)
+    # The first subsong: the song from its first order to the first row that
+    # comes round again. Orders that no jump or row reaches form further
+    # subsongs, which the reference's duration would add by default.
+    run = subprocess.run(["openmpt123", "--info", "--subsong", "0", path], capture_output=True,
+                         text=True, timeout=60)
     return fields(run.stdout + run.stderr, ".: ")
 
 
@@ -89,6 +95,23 @@ def main():
                                 f"{reference_tracker!r}")
             print(f"{name}: original: ours {mine['duration']}, reference "
                   f"{theirs.get('Duration')} (reported only)")
+            # The full player plays every effect: its song end is the reference's.
+            full = ours(exe, module, "full")
+            full_ms, theirs_ms = ms_of(full["duration"]), ms_of(theirs["Duration"])
+            print(f"{name}: full player: {full['duration']}, reference {theirs['Duration']}, "
+                  f"{(full_ms - theirs_ms) / theirs_ms * 100:+.3f}%")
+            # --song-wav without --seconds writes the full player's song to that end.
+            wav = os.path.join(tmp, name + ".wav")
+            subprocess.run([exe, "--song-wav", wav, "--song", module], check=True,
+                           capture_output=True, timeout=120)
+            with wave.open(wav, "rb") as w:
+                wav_ms = w.getnframes() * 1000.0 / w.getframerate()
+            if abs(wav_ms - full_ms) > 0.5:
+                failures.append(f"{name}: --song-wav wrote {wav_ms:.1f} ms, the song ends at "
+                                f"{full_ms:.0f} ms")
+            if abs(full_ms - theirs_ms) > 0.001 * theirs_ms:
+                failures.append(f"{name}: full player {full['duration']}, reference "
+                                f"{theirs['Duration']}: more than 0.1% apart")
 
             mine, theirs = ours(exe, stripped), reference(stripped)
             bpm = int(mine["bpm"])

@@ -1,14 +1,15 @@
-// The XM loader on any bytes, read as SONG 120 through the song stream and the
-// ModuleFile callbacks; a module that loads is then played and mixed for a few
-// seconds, so that whatever the loader let through meets the player and the
-// mixer.
+// Both XM loaders (the show's and the full player's lenient one) on any bytes,
+// read as SONG 120 through the song stream and the ModuleFile callbacks, the
+// music alone (no platform); a module that loads is then played and mixed for
+// a few seconds by its own player, so that whatever a loader let through meets
+// the player and the mixer.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/memory.h"
 #include "music/audio_output.h"
 #include "music/music.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -30,22 +31,27 @@ Buffers& buffers() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::serve_bytes(SONG_RESOURCE, "SONG", data, size);
     FileCallbacks callbacks = {};
     set_file_callbacks(callbacks, song_open, song_close, song_read, song_seek, song_tell);
-    SongFailure failure;
-    Module* module = load_song(callbacks, song_resource(SONG_RESOURCE), &failure);
-    if (!module) return 0;
-
-    Buffers& b = buffers();
-    *b.music = MusicContext();
-    mixer_init(b.music->mixer, OUTPUT_RATE);
-    reset_playback(*b.music, *module);
-    const int32_t blocks = PLAYED_SECONDS * OUTPUT_RATE / BLOCK_FRAMES;
-    for (int32_t k = 0; k < blocks; ++k) {
-        render_frames(*b.music, *module, b.mix, BLOCK_FRAMES);
-        convert_to_pcm16(b.pcm, b.mix, BLOCK_FRAMES);
+    // Both loaders, each with its player: the show's refuses what does not
+    // fit, the lenient one takes it, so the full player meets whatever it let
+    // through.
+    for (SongPlayer player : {PLAYER_SHOW, PLAYER_FULL}) {
+        SongFailure failure;
+        const ModuleName name = song_resource(SONG_RESOURCE, data, uint32_t(size));
+        Module* module = load_song_for(callbacks, name, player, &failure);
+        if (!module) continue;
+        Buffers& b = buffers();
+        *b.music = MusicContext();
+        mixer_init(b.music->mixer, OUTPUT_RATE);
+        start_song(*b.music, *module);
+        const int32_t blocks = PLAYED_SECONDS * OUTPUT_RATE / BLOCK_FRAMES;
+        for (int32_t k = 0; k < blocks; ++k) {
+            render_frames(*b.music, *module, b.mix, BLOCK_FRAMES);
+            convert_to_pcm16(b.pcm, b.mix, BLOCK_FRAMES);
+        }
+        if (player == PLAYER_FULL) song_duration(*module, uint64_t(PLAYED_SECONDS) * OUTPUT_RATE);
+        release_module(module);
     }
-    release_module(module);
     return 0;
 }
