@@ -5,6 +5,7 @@
 // pixels. The samples a refinement traces live on the stack of the refining
 // call; nothing is allocated.
 #include <cstddef>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,33 +28,48 @@ const uint32_t* texture_of(const Scene& scene, const GridSample& sample) {
     return scene.objects[sample.object_code - OBJECT_CODE_BIAS]->texture;
 }
 
-// The table direction of pixel (x, row_offset / 320).
-const Vector3& table_direction(const Scene& scene, int32_t x, int32_t row_offset) {
-    return scene.direction_table->directions[x + row_offset];
-}
+// The show's 320x240 frame: rows 320 pixels apart, the camera-space
+// directions from the scene's table.
+struct ShowFrame {
+    static constexpr int32_t pitch = FRAME_WIDTH;
+    const Vector3* table;
 
-// A refinement asks for the table directions of all its new samples before
-// the first trace: the table is large and read at scattered pixels, and the
-// reads then wait for memory together instead of one after another.
-void prefetch_direction(const Scene& scene, int32_t x, int32_t row_offset) {
+    const Vector3& direction(int32_t x, int32_t row_offset) const { return table[x + row_offset]; }
+
+    // A refinement asks for the table directions of all its new samples before
+    // the first trace: the table is large and read at scattered pixels, and the
+    // reads then wait for memory together instead of one after another.
+    void prefetch(int32_t x, int32_t row_offset) const {
 #if defined(__SSE2__)
-    _mm_prefetch(reinterpret_cast<const char*>(&table_direction(scene, x, row_offset)),
-                 _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&direction(x, row_offset)), _MM_HINT_T0);
 #else
-    (void)scene;
-    (void)x;
-    (void)row_offset;
+        (void)x;
+        (void)row_offset;
 #endif
-}
+    }
+};
 
-// Traces the primary ray of pixel (x, row_offset / 320) into `sample`; the ray
-// origin stays the camera position.
-void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32_t x,
-                 int32_t row_offset) {
+// A larger frame: `pitch` pixels a row, each direction worked out from the
+// pixel's position (pixel_direction) instead of read from a table.
+struct SizedFrame {
+    int32_t pitch;
+    float scale;
+
+    Vector3 direction(int32_t x, int32_t row_offset) const {
+        return pixel_direction(x, row_offset / pitch, scale);
+    }
+    void prefetch(int32_t, int32_t) const {}
+};
+
+// Traces the primary ray of pixel (x, row_offset / pitch) into `sample`; the
+// ray origin stays the camera position.
+template <typename Frame>
+void trace_pixel(TracerContext& context, const Scene& scene, const Frame& frame,
+                 GridSample& sample, int32_t x, int32_t row_offset) {
     sample.pixel_x = x;
     sample.row_offset = row_offset;
-    scene.ray_direction = camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
-    trace_sample(context, scene, sample);
+    trace_sample(context, scene, camera_rotation(*scene.camera, frame.direction(x, row_offset)),
+                 sample);
 }
 
 // Samples on the edge between two blocks of the same size that both refine.
@@ -67,9 +83,8 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
 // centres lie inside their block, and a 2x2 block traces neither bottom nor
 // right.
 //
-// trace_sample is a function of the ray and of the context's last_occluder
-// (its intersection report is written before it is read); it leaves the
-// sample, the context and the hit object's normal (scratch). So when the
+// trace_sample is a function of the ray and of the context's last_occluder;
+// it leaves only the sample and the context. So when the
 // second trace of a pixel would start from the occluder the first one started
 // from, copying what the first one left is the same as tracing again. The
 // occluder matters only to shadow tests, which a miss, an object that receives
@@ -77,7 +92,7 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
 // light's cached-occluder probe, which is not made for no occluder, for the
 // hit object itself or for an object that is no sphere: two occluders of those
 // kinds lead to the same trace.
-static_assert(sizeof(TracerContext) == sizeof(IntersectionReport) + sizeof(int32_t),
+static_assert(sizeof(TracerContext) == sizeof(int32_t),
               "an edge sample is reused only when the rest of the context agrees");
 
 struct EdgeSample {
@@ -85,7 +100,6 @@ struct EdgeSample {
     int32_t occluder_before;
     bool shadow_tests;   // the trace ran shadow tests
     TracerContext after;
-    Vector3 normal;   // of the hit object
 };
 
 // Whether an occluder certainly gets no cached probe at a hit on `hit_index`.
@@ -123,26 +137,29 @@ EdgeSlot column_slot(int32_t x, int32_t y) {
     return {ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2, uint8_t(y / 2 + 1)};
 }
 
+template <typename Frame>
 struct BlockPass {
+    static constexpr bool SHOW = std::is_same<Frame, ShowFrame>::value;
+
     TracerContext& context;
-    Scene& scene;
-    EdgeSamples* edges;   // null: every sample is traced
+    const Scene& scene;
+    const Frame& frame;
+    EdgeSamples* edges;   // null: every sample is traced; only the show's frame has them
 
     // Traces a bottom- or right-middle sample and keeps it for the neighbour.
     void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
-        if (edges == nullptr) {
-            trace_pixel(context, scene, sample, x, row_offset);
+        if (!SHOW || edges == nullptr) {
+            trace_pixel(context, scene, frame, sample, x, row_offset);
             return;
         }
         EdgeSample& kept = edges->entry[slot.index];
         kept.occluder_before = context.last_occluder;
-        trace_pixel(context, scene, sample, x, row_offset);
+        trace_pixel(context, scene, frame, sample, x, row_offset);
         kept.sample = sample;
         kept.after = context;
         kept.shadow_tests = false;
         if (sample.object_code != 0) {
             const SceneObject& object = *scene.objects[sample.object_code - OBJECT_CODE_BIAS];
-            kept.normal = object.normal;
             kept.shadow_tests = object.receives_shadow && scene.light_count > 0;
         }
         edges->key[slot.index] = slot.key;
@@ -150,7 +167,7 @@ struct BlockPass {
 
     // A top- or left-middle sample: the neighbour's when it is the same trace.
     void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
-        if (edges != nullptr && edges->key[slot.index] == slot.key) {
+        if (SHOW && edges != nullptr && edges->key[slot.index] == slot.key) {
             const EdgeSample& kept = edges->entry[slot.index];
             const int hit_index = kept.sample.object_code - OBJECT_CODE_BIAS;
             const int32_t occluder = context.last_occluder;
@@ -160,14 +177,10 @@ struct BlockPass {
                 sample = kept.sample;
                 context = kept.after;
                 if (!kept.shadow_tests) context.last_occluder = occluder;
-                scene.ray_direction =
-                    camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
-                if (sample.object_code != 0)
-                    scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal = kept.normal;
                 return;
             }
         }
-        trace_pixel(context, scene, sample, x, row_offset);
+        trace_pixel(context, scene, frame, sample, x, row_offset);
     }
 
     uint32_t render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
@@ -175,14 +188,15 @@ struct BlockPass {
 };
 
 void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
-                  const GridSample& bl, const GridSample& br, const Scene& scene, int level) {
+                  const GridSample& bl, const GridSample& br, const Scene& scene, int level,
+                  int32_t pitch) {
     const FillCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
                                   {tl.tex_u, tr.tex_u, bl.tex_u, br.tex_u},
                                   {tl.tex_v, tr.tex_v, bl.tex_v, br.tex_v}};
     if (tl.textured)
-        fill_block_textured(pixel, corners, texture_of(scene, tl), level);
+        fill_block_textured(pixel, corners, texture_of(scene, tl), level, pitch);
     else
-        fill_block_colour(pixel, corners, level);
+        fill_block_colour(pixel, corners, level, pitch);
 }
 
 // A block of one pixel: only its top-left corner counts.
@@ -192,14 +206,16 @@ void put_pixel(uint32_t* pixel, const GridSample& s, const Scene& scene) {
                         : s.colour;
 }
 
-uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
-                           const GridSample& bl, const GridSample& br, int level) {
+template <typename Frame>
+uint32_t BlockPass<Frame>::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
+                                  const GridSample& bl, const GridSample& br, int level) {
+    const int32_t pitch = frame.pitch;
     if (level == 0) {
         put_pixel(pixel, tl, scene);
         return 0;
     }
     if (same_surface(tl, tr) && same_surface(tl, bl) && same_surface(tl, br)) {
-        if (tl.object_code != 0) fill_uniform(pixel, tl, tr, bl, br, scene, level);
+        if (tl.object_code != 0) fill_uniform(pixel, tl, tr, bl, br, scene, level, pitch);
         return 0;
     }
 
@@ -208,39 +224,39 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
     if (level == 1) {
         // The quarters of a 2x2 block are single pixels that read only their
         // top-left corner: no bottom-middle and right-middle samples.
-        prefetch_direction(scene, x + 1, r);
-        prefetch_direction(scene, x + 1, r + FRAME_WIDTH);
-        prefetch_direction(scene, x, r + FRAME_WIDTH);
+        frame.prefetch(x + 1, r);
+        frame.prefetch(x + 1, r + pitch);
+        frame.prefetch(x, r + pitch);
         GridSample top = {}, centre = {}, left = {};
-        trace_pixel(context, scene, top, x + 1, r);
-        trace_pixel(context, scene, centre, x + 1, r + FRAME_WIDTH);
-        trace_pixel(context, scene, left, x, r + FRAME_WIDTH);
+        trace_pixel(context, scene, frame, top, x + 1, r);
+        trace_pixel(context, scene, frame, centre, x + 1, r + pitch);
+        trace_pixel(context, scene, frame, left, x, r + pitch);
         put_pixel(pixel, tl, scene);
         put_pixel(pixel + 1, top, scene);
-        put_pixel(pixel + FRAME_WIDTH, left, scene);
-        put_pixel(pixel + FRAME_WIDTH + 1, centre, scene);
+        put_pixel(pixel + pitch, left, scene);
+        put_pixel(pixel + pitch + 1, centre, scene);
         return 3;
     }
 
     // Quarters of half the size; their shared corners are traced in this order.
     const int32_t h = 1 << (level - 1);
-    const int32_t y = r / FRAME_WIDTH;
-    prefetch_direction(scene, x + h, r);
-    prefetch_direction(scene, x + h, r + FRAME_WIDTH * h);
-    prefetch_direction(scene, x, r + FRAME_WIDTH * h);
-    prefetch_direction(scene, x + h, r + 2 * FRAME_WIDTH * h);
-    prefetch_direction(scene, x + 2 * h, r + FRAME_WIDTH * h);
+    const int32_t y = r / pitch;
+    frame.prefetch(x + h, r);
+    frame.prefetch(x + h, r + pitch * h);
+    frame.prefetch(x, r + pitch * h);
+    frame.prefetch(x + h, r + 2 * pitch * h);
+    frame.prefetch(x + 2 * h, r + pitch * h);
     GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
     trace_or_reuse(top, x + h, r, row_slot(x + h, y));
-    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
-    trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
-    trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
-    trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
+    trace_pixel(context, scene, frame, centre, x + h, r + pitch * h);
+    trace_or_reuse(left, x, r + pitch * h, column_slot(x, y + h));
+    trace_shared(bottom, x + h, r + 2 * pitch * h, row_slot(x + h, y + 2 * h));
+    trace_shared(right, x + 2 * h, r + pitch * h, column_slot(x + 2 * h, y + h));
     uint32_t traced = 5;
     traced += render(pixel, tl, top, left, centre, level - 1);
     traced += render(pixel + h, top, tr, centre, right, level - 1);
-    traced += render(pixel + FRAME_WIDTH * h, left, centre, bl, bottom, level - 1);
-    traced += render(pixel + (FRAME_WIDTH + 1) * h, centre, right, bottom, br, level - 1);
+    traced += render(pixel + pitch * h, left, centre, bl, bottom, level - 1);
+    traced += render(pixel + (pitch + 1) * h, centre, right, bottom, br, level - 1);
     return traced;
 }
 
@@ -263,15 +279,17 @@ uint32_t modulate(uint32_t texel, uint32_t shade) {
 
 uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
                       const GridSample& tr, const GridSample& bl, const GridSample& br,
-                      Scene& scene, int level) {
-    BlockPass pass = {context, scene, nullptr};
+                      const Scene& scene, int level) {
+    const ShowFrame frame = {scene.direction_table->directions};
+    BlockPass<ShowFrame> pass = {context, scene, frame, nullptr};
     return pass.render(pixel, tl, tr, bl, br, level);
 }
 
 namespace {
 
 uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSamples* edges) {
-    BlockPass pass = {context, scene, edges};
+    const ShowFrame show = {scene.direction_table->directions};
+    BlockPass<ShowFrame> pass = {context, scene, show, edges};
     const GridSample* grid = scene.sample_grid->samples;
     uint32_t traced = 0;
     for (int j = 0; j + 1 < GRID_ROWS; ++j) {
@@ -293,6 +311,36 @@ uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scen
     EdgeSamples edges;
     for (uint8_t& key : edges.key) key = 0;
     return grid_pass(context, frame, scene, &edges);
+}
+
+uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale, int32_t x0,
+                     int32_t y0) {
+    constexpr int SAMPLES = RENDER_TILE / GRID_SPACING + 1;
+    const SizedFrame frame = {target.width, scale};
+    TracerContext context;
+    GridSample grid[SAMPLES][SAMPLES] = {};
+    for (int j = 0; j < SAMPLES; ++j)
+        for (int k = 0; k < SAMPLES; ++k)
+            trace_pixel(context, scene, frame, grid[j][k], x0 + GRID_SPACING * k,
+                        (y0 + GRID_SPACING * j) * target.width);
+    uint32_t traced = SAMPLES * SAMPLES;
+
+    // Blocks of 2^SIZED_BLOCK_LEVEL pixels, their corners every `step` samples.
+    constexpr int STEP = (1 << SIZED_BLOCK_LEVEL) / GRID_SPACING;
+    static_assert(STEP >= 1, "blocks no smaller than the grid spacing");
+    BlockPass<SizedFrame> pass = {context, scene, frame, nullptr};
+    for (int j = 0; j + STEP < SAMPLES; j += STEP) {
+        for (int k = 0; k + STEP < SAMPLES; k += STEP) {
+            const GridSample& tl = grid[j][k];
+            const GridSample& tr = grid[j][k + STEP];
+            const GridSample& bl = grid[j + STEP][k];
+            const GridSample& br = grid[j + STEP][k + STEP];
+            if ((tl.object_code | tr.object_code | bl.object_code | br.object_code) == 0) continue;
+            traced += pass.render(target.pixels + tl.pixel_x + tl.row_offset, tl, tr, bl, br,
+                                  SIZED_BLOCK_LEVEL);
+        }
+    }
+    return traced;
 }
 
 uint32_t render_grid_blocks_plain(TracerContext& context, uint32_t* frame, Scene& scene) {

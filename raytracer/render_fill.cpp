@@ -7,7 +7,6 @@
 // it takes the long way.
 #include "raytracer/render_fill.h"
 
-#include "common/types.h"
 #include "raytracer/render_lanes.h"
 
 namespace {
@@ -51,10 +50,11 @@ struct ColourEdges {
 
 }  // namespace
 
-void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level) {
+void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level,
+                                int32_t pitch) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
         uint64_t cur = edges.left;
         for (int x = 0; x < n; ++x) {
@@ -66,7 +66,7 @@ void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int
 }
 
 void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level) {
+                                  const uint32_t* texels, int level, int32_t pitch) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
     const int32_t* u = corners.tex_u;
@@ -77,7 +77,7 @@ void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
     const uint16_t left_v_step = edge_step(v[0], v[2], level);
     const uint16_t right_u_step = edge_step(u[1], u[3], level);
     const uint16_t right_v_step = edge_step(v[1], v[3], level);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
         const uint16_t u_step = row_step(left_u, right_u, level);
         const uint16_t v_step = row_step(left_v, right_v, level);
@@ -208,10 +208,10 @@ __m128i modulated(__m128i texel_high, __m128i shade) {
 
 // The fills for one block size: loop bounds known to the compiler.
 template <int LEVEL>
-void colour_fill(uint32_t* pixel, const FillCorners& corners) {
+void colour_fill(uint32_t* pixel, const FillCorners& corners, int32_t pitch) {
     constexpr int n = 1 << LEVEL;
     ColourEdgesSse2 edges(corners, LEVEL);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         __m128i cur, step;
         edges.row(&cur, &step);
         if (n == 2) {
@@ -235,7 +235,8 @@ void colour_fill(uint32_t* pixel, const FillCorners& corners) {
 // one for the four texels. Texture coordinates in 32-bit lanes (u, v of row 0,
 // then of row 1), so that the edge step is shifted from the full difference;
 // only their low 16 bits count, as in the lanes above.
-void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* texels) {
+void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* texels,
+                       int32_t pitch) {
     const __m128i zero = _mm_setzero_si128();
     const auto pair = [](const void* at) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -281,19 +282,20 @@ void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* te
     const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(row_1));
     const __m128i both = _mm_packus_epi16(low, high);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), both);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + FRAME_WIDTH), _mm_srli_si128(both, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + pitch), _mm_srli_si128(both, 8));
 }
 
 // Blocks of 4x4 and 8x8 pixels (2x2 ones have a fill of their own).
 template <int LEVEL>
-void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels) {
+void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
+                   int32_t pitch) {
     static_assert(LEVEL == 2 || LEVEL == 3, "rows of four or eight pixels");
     constexpr int n = 1 << LEVEL;
     uint16_t index[64];
     texel_indices<LEVEL>(corners, index);
     ColourEdgesSse2 edges(corners, LEVEL);
     const __m128i zero = _mm_setzero_si128();
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         __m128i cur, step;
         edges.row(&cur, &step);
         const uint16_t* at = index + row;
@@ -320,32 +322,32 @@ void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* 
 
 }  // namespace
 
-void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
     switch (level) {
-    case 1: colour_fill<1>(pixel, corners); break;
-    case 2: colour_fill<2>(pixel, corners); break;
-    default: colour_fill<3>(pixel, corners); break;
+    case 1: colour_fill<1>(pixel, corners, pitch); break;
+    case 2: colour_fill<2>(pixel, corners, pitch); break;
+    default: colour_fill<3>(pixel, corners, pitch); break;
     }
 }
 
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
-                         int level) {
+                         int level, int32_t pitch) {
     switch (level) {
-    case 1: textured_fill_2x2(pixel, corners, texels); break;
-    case 2: textured_fill<2>(pixel, corners, texels); break;
-    default: textured_fill<3>(pixel, corners, texels); break;
+    case 1: textured_fill_2x2(pixel, corners, texels, pitch); break;
+    case 2: textured_fill<2>(pixel, corners, texels, pitch); break;
+    default: textured_fill<3>(pixel, corners, texels, pitch); break;
     }
 }
 
 #else
 
-void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
-    fill_block_colour_portable(pixel, corners, level);
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
+    fill_block_colour_portable(pixel, corners, level, pitch);
 }
 
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
-                         int level) {
-    fill_block_textured_portable(pixel, corners, texels, level);
+                         int level, int32_t pitch) {
+    fill_block_textured_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif

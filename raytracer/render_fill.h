@@ -1,5 +1,6 @@
-// The fills of uniform blocks: the 2^level x 2^level pixels of a 320-wide
-// frame whose top-left is `pixel`, interpolated from four corner samples that
+// The fills of uniform blocks: the 2^level x 2^level pixels of a frame whose
+// rows lie `pitch` pixels apart (320 in the show), from the top-left `pixel`,
+// interpolated from four corner samples that
 // sit 2^level pixels apart (TL, TR, BL, BR). Integer arithmetic only, nothing
 // allocated; level is 1..3. Internal to the renderer.
 #pragma once
@@ -15,16 +16,17 @@ struct FillCorners {
 
 // Colours only: each channel in 8.8 fixed point, down the left and right edges
 // and then along each row.
-void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level);
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch);
 
 // Colours as above, each pixel modulated by the texel at the interpolated
 // texture coordinates (8.8 fixed point, wrapping around the 256-texel square).
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
-                         int level);
+                         int level, int32_t pitch);
 
 // The two fills above are the SSE2 ones where the compiler targets SSE2; these
 // portable ones (four lanes in a 64-bit word) stand in elsewhere and give the
 // same pixels.
-void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level);
+void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level,
+                                int32_t pitch);
 void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level);
+                                  const uint32_t* texels, int level, int32_t pitch);

@@ -4,7 +4,6 @@
 #include "raytracer/shading_steps.h"
 
 void reset_tracer_context(TracerContext& context) {
-    std::memset(&context.report, 0, sizeof context.report);
     context.last_occluder = NO_OCCLUDER;
 }
 
@@ -22,10 +21,11 @@ void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflecte
     specular_term(object, reflected, hit_point, sample, hit.lit);
 }
 
-void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
+void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
+                  GridSample& sample) {
     HitRecord hit;
     HitPoint hit_point;
-    const SceneObject* hit_object = shade_hit(context, scene, sample, hit, hit_point);
+    const SceneObject* hit_object = shade_hit(scene, direction, sample, hit, hit_point);
     if (!hit_object) return;
     const SceneObject& object = *hit_object;
 

@@ -1,5 +1,5 @@
 // Texture coordinates of a hit. Curved surfaces map through a unit mapping
-// vector m (left in the object's normal field); flat ones map the object-space
+// vector m (returned by the first step, passed to the second); flat ones map the object-space
 // hit point q linearly. Coordinates are rounded halves-to-even and then either
 // cut to their low 8 bits or reduced modulo 255, shape by shape; a result that
 // is not a number gives 0.
@@ -51,12 +51,12 @@ void box_coordinates(const SceneObject& box, int32_t face, float qx, float qy, f
     sample.tex_v = low_8_bits(v * box.tex_v_scale[f]);
 }
 
-void composite_coordinates(const SceneObject& object, GridSample& sample, Vector3 q) {
+void composite_coordinates(const SceneObject& object, Vector3 m, GridSample& sample, Vector3 q) {
     const int32_t part = sample.composite_part;
     const SceneObject& p = part == 0 ? object : *object.sub_object;
     switch (object.part_types[part]) {
     case OBJECT_SPHERE: {
-        const SphereAngles a = sphere_angles(object.normal);
+        const SphereAngles a = sphere_angles(m);
         sample.tex_u = low_8_bits(a.u);
         sample.tex_v = low_8_bits(a.v);
         break;
@@ -65,7 +65,7 @@ void composite_coordinates(const SceneObject& object, GridSample& sample, Vector
         box_coordinates(p, sample.box_face, q.x, q.y, q.z, part == 1, sample);
         break;
     case OBJECT_CYLINDER:
-        sample.tex_u = low_8_bits(cylinder_u(object.normal));
+        sample.tex_u = low_8_bits(cylinder_u(m));
         sample.tex_v = low_8_bits((q.y - p.position.y) * p.tex_v_scale[0]);
         break;
     default:
@@ -75,40 +75,34 @@ void composite_coordinates(const SceneObject& object, GridSample& sample, Vector
 
 }  // namespace
 
-void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
-                    Vector3 q) {
+Vector3 mapping_vector(const SceneObject& object, const HitRecord& hit, GridSample& sample,
+                       Vector3 q) {
     // Boxes and planes, most hits in the box scenes, have no mapping vector.
-    if (object.type == OBJECT_BOX || object.type == OBJECT_PLANE) return;
+    const Vector3 none = {0.0f, 0.0f, 0.0f};
+    if (object.type == OBJECT_BOX || object.type == OBJECT_PLANE) return none;
     switch (object.type) {
     case OBJECT_SPHERE:
-        object.normal = vec_scale({-q.x, -q.y, -q.z}, object.inv_radius);
-        break;
+        return vec_scale({-q.x, -q.y, -q.z}, object.inv_radius);
     case OBJECT_CYLINDER:
-        object.normal = {q.x * object.inv_radius, 0.0f, q.z * object.inv_radius};
-        break;
+        return {q.x * object.inv_radius, 0.0f, q.z * object.inv_radius};
     case OBJECT_COMPOSITE: {
-        const int32_t part = context.report.composite_part;
+        const int32_t part = hit.composite_part;
         sample.composite_part = part;
         const SceneObject& p = part == 0 ? object : *object.sub_object;
         switch (object.part_types[part]) {
         case OBJECT_SPHERE:
-            object.normal = vec_scale({-q.x, -q.y, -q.z}, p.inv_radius);
-            break;
+            return vec_scale({-q.x, -q.y, -q.z}, p.inv_radius);
         case OBJECT_BOX:
-            // Part 0 is seen at its first distance, the carved part at its second.
-            sample.box_face = part == 0 ? context.report.part_axes[0][0]
-                                        : context.report.part_axes[1][1];
-            break;
+            sample.box_face = hit.part_face;
+            return none;
         case OBJECT_CYLINDER:
-            object.normal = vec_normalised({q.x, 0.0f, q.z});
-            break;
+            return vec_normalised({q.x, 0.0f, q.z});
         default:
-            break;
+            return none;
         }
-        break;
     }
     default:
-        break;
+        return none;
     }
 }
 
@@ -117,18 +111,18 @@ namespace {
 // The shapes other than plain boxes, out of line: the angles of curved ones
 // call the library, and a call kept in map_texture would cost every box hit
 // saved registers.
-[[gnu::noinline]] void other_coordinates(const SceneObject& object, GridSample& sample,
-                                          const Vector3& hit_point) {
+[[gnu::noinline]] void other_coordinates(const SceneObject& object, Vector3 m,
+                                          GridSample& sample, const Vector3& hit_point) {
     const Vector3 q = hit_point;
     switch (object.type) {
     case OBJECT_SPHERE: {
-        const SphereAngles a = sphere_angles(object.normal);
+        const SphereAngles a = sphere_angles(m);
         sample.tex_u = modulo_255(a.u);
         sample.tex_v = modulo_255(a.v);
         break;
     }
     case OBJECT_CYLINDER:
-        sample.tex_u = low_8_bits(cylinder_u(object.normal));
+        sample.tex_u = low_8_bits(cylinder_u(m));
         sample.tex_v = low_8_bits((q.y - object.position.y - object.extent_max.z) *
                                   object.tex_v_scale[0]);
         break;
@@ -137,7 +131,7 @@ namespace {
         sample.tex_v = modulo_255((q.z - object.extent_min.z) * object.tex_v_scale[0]);
         break;
     case OBJECT_COMPOSITE:
-        composite_coordinates(object, sample, q);
+        composite_coordinates(object, m, sample, q);
         break;
     default:
         break;
@@ -146,8 +140,8 @@ namespace {
 
 }  // namespace
 
-void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
-                 HitRecord& hit) {
+void map_texture(const SceneObject& object, Vector3 mapping, GridSample& sample,
+                 const Vector3& hit_point, HitRecord& hit) {
     for (int k = 0; k < 3; ++k) {
         hit.surface_colour[k] = object.colour[k];
         hit.lit[k] = 0.0f;
@@ -161,5 +155,5 @@ void map_texture(const SceneObject& object, GridSample& sample, const Vector3& h
         box_coordinates(object, sample.box_face, hit_point.x, hit_point.y, hit_point.z, false,
                         sample);
     else
-        other_coordinates(object, sample, hit_point);
+        other_coordinates(object, mapping, sample, hit_point);
 }
