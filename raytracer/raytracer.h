@@ -225,8 +225,8 @@ struct GridSample {
     uint8_t object_code;           // 0: nothing hit; else object index + OBJECT_CODE_BIAS
     int32_t pixel_x;
     int32_t row_offset;            // pixel row * 320
-    int32_t tex_u;                 // 0..255
-    int32_t tex_v;                 // 0..255
+    int32_t tex_u;                 // 0..255; traced with fine coordinates 8.8, 0..65535
+    int32_t tex_v;                 // 0..255; likewise
     uint32_t colour;               // 0x00RRGGBB before texturing
     int32_t shadow_code;           // ((blocker + 32) << 16) | (light + 32), last blocked light
     uint8_t textured;
@@ -296,6 +296,10 @@ struct HitPoint {
 // tables).
 void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
                   GridSample& sample);
+// trace_sample with texture coordinates that keep 8 fraction bits, for frames
+// above 320x240, which sample the texels bilinearly.
+void trace_sample_fine(TracerContext& context, const Scene& scene, Vector3 direction,
+                       GridSample& sample);
 // The per-light steps of trace_sample, on hit.lit: the unit direction to the
 // light, the diffuse term, the white specular term (which also sets the
 // sample's highlight) and the shadow ray (which sets its shadow code and
@@ -320,6 +324,9 @@ Vector3 mapping_vector(const SceneObject& object, const HitRecord& hit, GridSamp
 // vector; surface_colour and a cleared lit in the hit.
 void map_texture(const SceneObject& object, Vector3 mapping, GridSample& sample,
                  const Vector3& hit_point, HitRecord& hit);
+// The same keeping 8 fraction bits in the coordinates (GridSample).
+void map_texture_fine(const SceneObject& object, Vector3 mapping, GridSample& sample,
+                      const Vector3& hit_point, HitRecord& hit);
 
 // ---------------------------------------------------------------------------
 // Adaptive renderer and the nine scenes
@@ -349,12 +356,15 @@ constexpr int32_t MAX_RENDER_WIDTH = 3840;
 constexpr int32_t RENDER_WIDTH_STEP = 160;
 bool render_size_supported(int32_t width, int32_t height);
 
-// Frames above 320x240 are cut into square tiles of RENDER_TILE pixels, each
-// traced on its own: its own grid of samples every GRID_SPACING pixels (the
-// samples on a tile's edges traced again by the neighbour), a fresh tracer
-// context, blocks of SIZED_BLOCK_LEVEL. So the result never depends on which
-// worker takes which tile, nor on how many there are.
-constexpr int32_t RENDER_TILE = 40;
+// Frames above 320x240 are cut into tiles of RENDER_TILE_WIDTH x
+// RENDER_TILE_HEIGHT pixels (every supported width is a multiple of 160 and
+// every height of 120), each traced on its own: its own grid of samples every
+// GRID_SPACING pixels (the samples on a tile's edges traced again by the
+// neighbour), a fresh tracer context, blocks of 2^SIZED_BLOCK_LEVEL pixels.
+// So the result never depends on which worker takes which tile, nor on how
+// many there are.
+constexpr int32_t RENDER_TILE_WIDTH = 80;
+constexpr int32_t RENDER_TILE_HEIGHT = 120;
 constexpr int SIZED_BLOCK_LEVEL = 3;
 
 struct WorkerPool;

@@ -32,6 +32,7 @@ const uint32_t* texture_of(const Scene& scene, const GridSample& sample) {
 // directions from the scene's table.
 struct ShowFrame {
     static constexpr int32_t pitch = FRAME_WIDTH;
+    static constexpr bool FINE_TEXELS = false;   // whole texels, the nearest one
     const Vector3* table;
 
     const Vector3& direction(int32_t x, int32_t row_offset) const { return table[x + row_offset]; }
@@ -50,8 +51,11 @@ struct ShowFrame {
 };
 
 // A larger frame: `pitch` pixels a row, each direction worked out from the
-// pixel's position (pixel_direction) instead of read from a table.
+// pixel's position (pixel_direction) instead of read from a table. Its
+// samples keep 8.8 texture coordinates and texels are sampled bilinearly:
+// a pixel here is smaller than a texel of the show's frame.
 struct SizedFrame {
+    static constexpr bool FINE_TEXELS = true;
     int32_t pitch;
     float scale;
 
@@ -68,8 +72,11 @@ void trace_pixel(TracerContext& context, const Scene& scene, const Frame& frame,
                  GridSample& sample, int32_t x, int32_t row_offset) {
     sample.pixel_x = x;
     sample.row_offset = row_offset;
-    trace_sample(context, scene, camera_rotation(*scene.camera, frame.direction(x, row_offset)),
-                 sample);
+    const Vector3 d = camera_rotation(*scene.camera, frame.direction(x, row_offset));
+    if (Frame::FINE_TEXELS)
+        trace_sample_fine(context, scene, d, sample);
+    else
+        trace_sample(context, scene, d, sample);
 }
 
 // Samples on the edge between two blocks of the same size that both refine.
@@ -187,23 +194,34 @@ struct BlockPass {
                     const GridSample& bl, const GridSample& br, int level);
 };
 
+template <bool FINE>
 void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
                   const GridSample& bl, const GridSample& br, const Scene& scene, int level,
                   int32_t pitch) {
     const FillCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
                                   {tl.tex_u, tr.tex_u, bl.tex_u, br.tex_u},
                                   {tl.tex_v, tr.tex_v, bl.tex_v, br.tex_v}};
-    if (tl.textured)
+    if (FINE && tl.textured)
+        fill_block_textured_filtered(pixel, corners, texture_of(scene, tl), level, pitch);
+    else if (tl.textured)
         fill_block_textured(pixel, corners, texture_of(scene, tl), level, pitch);
     else
         fill_block_colour(pixel, corners, level, pitch);
 }
 
 // A block of one pixel: only its top-left corner counts.
+template <bool FINE>
 void put_pixel(uint32_t* pixel, const GridSample& s, const Scene& scene) {
     if (s.object_code == 0) return;
-    *pixel = s.textured ? modulate(texture_of(scene, s)[s.tex_v * TEXTURE_SIZE + s.tex_u], s.colour)
-                        : s.colour;
+    if (!s.textured) {
+        *pixel = s.colour;
+        return;
+    }
+    const uint32_t* texels = texture_of(scene, s);
+    const uint32_t texel =
+        FINE ? render_lanes::bilinear_texel(texels, uint32_t(s.tex_u), uint32_t(s.tex_v))
+             : texels[s.tex_v * TEXTURE_SIZE + s.tex_u];
+    *pixel = modulate(texel, s.colour);
 }
 
 template <typename Frame>
@@ -211,11 +229,11 @@ uint32_t BlockPass<Frame>::render(uint32_t* pixel, const GridSample& tl, const G
                                   const GridSample& bl, const GridSample& br, int level) {
     const int32_t pitch = frame.pitch;
     if (level == 0) {
-        put_pixel(pixel, tl, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel, tl, scene);
         return 0;
     }
     if (same_surface(tl, tr) && same_surface(tl, bl) && same_surface(tl, br)) {
-        if (tl.object_code != 0) fill_uniform(pixel, tl, tr, bl, br, scene, level, pitch);
+        if (tl.object_code != 0) fill_uniform<Frame::FINE_TEXELS>(pixel, tl, tr, bl, br, scene, level, pitch);
         return 0;
     }
 
@@ -231,10 +249,10 @@ uint32_t BlockPass<Frame>::render(uint32_t* pixel, const GridSample& tl, const G
         trace_pixel(context, scene, frame, top, x + 1, r);
         trace_pixel(context, scene, frame, centre, x + 1, r + pitch);
         trace_pixel(context, scene, frame, left, x, r + pitch);
-        put_pixel(pixel, tl, scene);
-        put_pixel(pixel + 1, top, scene);
-        put_pixel(pixel + pitch, left, scene);
-        put_pixel(pixel + pitch + 1, centre, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel, tl, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + 1, top, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + pitch, left, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + pitch + 1, centre, scene);
         return 3;
     }
 
@@ -315,22 +333,23 @@ uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scen
 
 uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale, int32_t x0,
                      int32_t y0) {
-    constexpr int SAMPLES = RENDER_TILE / GRID_SPACING + 1;
+    constexpr int COLUMNS = RENDER_TILE_WIDTH / GRID_SPACING + 1;
+    constexpr int ROWS = RENDER_TILE_HEIGHT / GRID_SPACING + 1;
     const SizedFrame frame = {target.width, scale};
     TracerContext context;
-    GridSample grid[SAMPLES][SAMPLES] = {};
-    for (int j = 0; j < SAMPLES; ++j)
-        for (int k = 0; k < SAMPLES; ++k)
+    GridSample grid[ROWS][COLUMNS] = {};
+    for (int j = 0; j < ROWS; ++j)
+        for (int k = 0; k < COLUMNS; ++k)
             trace_pixel(context, scene, frame, grid[j][k], x0 + GRID_SPACING * k,
                         (y0 + GRID_SPACING * j) * target.width);
-    uint32_t traced = SAMPLES * SAMPLES;
+    uint32_t traced = ROWS * COLUMNS;
 
     // Blocks of 2^SIZED_BLOCK_LEVEL pixels, their corners every `step` samples.
     constexpr int STEP = (1 << SIZED_BLOCK_LEVEL) / GRID_SPACING;
     static_assert(STEP >= 1, "blocks no smaller than the grid spacing");
     BlockPass<SizedFrame> pass = {context, scene, frame, nullptr};
-    for (int j = 0; j + STEP < SAMPLES; j += STEP) {
-        for (int k = 0; k + STEP < SAMPLES; k += STEP) {
+    for (int j = 0; j + STEP < ROWS; j += STEP) {
+        for (int k = 0; k + STEP < COLUMNS; k += STEP) {
             const GridSample& tl = grid[j][k];
             const GridSample& tr = grid[j][k + STEP];
             const GridSample& bl = grid[j + STEP][k];

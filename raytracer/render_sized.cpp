@@ -1,4 +1,4 @@
-// Frames above 320x240: the frame cut into RENDER_TILE-pixel tiles, each a
+// Frames above 320x240: the frame cut into tiles, each a
 // job of its own for whichever worker is free. A tile traces its own grid of
 // samples and refines its own blocks with a fresh tracer context, so what it
 // writes depends on the scene and the tile's position only; tiles write
@@ -11,8 +11,12 @@
 
 namespace {
 
-constexpr int TILE_GRID = RENDER_TILE / GRID_SPACING + 1;   // samples along a tile, both edges
-static_assert(RENDER_TILE % (1 << SIZED_BLOCK_LEVEL) == 0, "whole blocks in a tile");
+static_assert(RENDER_TILE_WIDTH % (1 << SIZED_BLOCK_LEVEL) == 0 &&
+                  RENDER_TILE_HEIGHT % (1 << SIZED_BLOCK_LEVEL) == 0,
+              "whole blocks in a tile");
+static_assert(RENDER_WIDTH_STEP % RENDER_TILE_WIDTH == 0 &&
+                  RENDER_WIDTH_STEP * 3 / 4 % RENDER_TILE_HEIGHT == 0,
+              "whole tiles in every supported size");
 
 // What one frame's tiles share: read only, except the per-worker counts.
 struct SizedJob {
@@ -27,8 +31,8 @@ struct SizedJob {
 
 void tile_task(void* data, int worker, int index) {
     SizedJob& job = *static_cast<SizedJob*>(data);
-    const int32_t x0 = index % job.tiles_across * RENDER_TILE;
-    const int32_t y0 = index / job.tiles_across * RENDER_TILE;
+    const int32_t x0 = index % job.tiles_across * RENDER_TILE_WIDTH;
+    const int32_t y0 = index / job.tiles_across * RENDER_TILE_HEIGHT;
     job.traced[worker].traced +=
         render_tile(*job.scene, job.target, job.scale, x0, y0);
 }
@@ -53,9 +57,9 @@ uint32_t render_scene(TracerContext& context, const RenderTarget& target, Scene&
     job.scene = &scene;
     job.target = target;
     job.scale = float(target.width) / float(FRAME_WIDTH);
-    job.tiles_across = target.width / RENDER_TILE;
+    job.tiles_across = target.width / RENDER_TILE_WIDTH;
     for (SizedJob::Count& count : job.traced) count.traced = 0;
-    const int tiles = job.tiles_across * (target.height / RENDER_TILE);
+    const int tiles = job.tiles_across * (target.height / RENDER_TILE_HEIGHT);
     worker_pool_run(pool, tile_task, &job, tiles);
     uint32_t traced = 0;
     for (const SizedJob::Count& count : job.traced) traced += count.traced;

@@ -21,11 +21,14 @@ void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflecte
     specular_term(object, reflected, hit_point, sample, hit.lit);
 }
 
-void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
-                  GridSample& sample) {
+namespace {
+
+template <bool FINE>
+__attribute__((always_inline)) inline void trace_as(TracerContext& context, const Scene& scene,
+                                                    Vector3 direction, GridSample& sample) {
     HitRecord hit;
     HitPoint hit_point;
-    const SceneObject* hit_object = shade_hit(scene, direction, sample, hit, hit_point);
+    const SceneObject* hit_object = shade_hit<FINE>(scene, direction, sample, hit, hit_point);
     if (!hit_object) return;
     const SceneObject& object = *hit_object;
 
@@ -45,4 +48,16 @@ void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
             specular_term(object, hit_point.reflected, hit_point, sample, lit);
     }
     store_colour(sample, hit, object, lit);
+}
+
+}  // namespace
+
+void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
+                  GridSample& sample) {
+    trace_as<false>(context, scene, direction, sample);
+}
+
+void trace_sample_fine(TracerContext& context, const Scene& scene, Vector3 direction,
+                       GridSample& sample) {
+    trace_as<true>(context, scene, direction, sample);
 }

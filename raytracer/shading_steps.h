@@ -145,6 +145,8 @@ inline void specular_term(const SceneObject& object, Vector3 reflected, const Hi
 // of the ray. The object hit, or null on a miss. Every field of hit and
 // hit_point but to_light is written before it is read; to_light is set per
 // light before that light's steps read it.
+// FINE: texture coordinates with 8 fraction bits (map_texture_fine).
+template <bool FINE = false>
 __attribute__((always_inline)) inline const SceneObject* shade_hit(const Scene& scene, Vector3 D,
                                                                    GridSample& sample,
                                                                    HitRecord& hit,
@@ -162,7 +164,10 @@ __attribute__((always_inline)) inline const SceneObject* shade_hit(const Scene& 
     // Mapping first: a cylinder's normal is derived from its mapping vector.
     const Vector3 q = vec_along(hit.local_origin, hit.distance, hit.local_direction);
     const Vector3 m = mapping_vector(object, hit, sample, q);
-    map_texture(object, m, sample, q, hit);
+    if (FINE)
+        map_texture_fine(object, m, sample, q, hit);
+    else
+        map_texture(object, m, sample, q, hit);
 
     hit_point.point = vec_along(scene.ray_origin, hit.distance, D);
     const Vector3 N = compute_normal(object, hit.composite_part, m, hit_point.point);

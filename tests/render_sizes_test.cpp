@@ -1,5 +1,5 @@
 // Frames above 320x240: the same bytes whatever the number of workers, their
-// golden hashes (checked natively, under Wine and as WebAssembly, where the
+// golden hashes (texels sampled bilinearly) (checked natively, under Wine and as WebAssembly, where the
 // pool has one worker), traced to the last column and row, and the 320x240
 // case left to the show's own path. The pool's threads are started once and
 // joined when it is destroyed.
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "driver/demo.h"
 #include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
+#include "raytracer/render_fill.h"
+#include "raytracer/render_lanes.h"
 
 #include "golden_image.h"
 #include "offline_demo.h"
@@ -98,6 +101,51 @@ TEST(RenderSizes, TracedToTheLastColumnAndRow) {
         ASSERT_NE(frame[size_t(y) * size.width + size.width - 1], 0xFF000000u) << y;
 }
 
+// Bilinear texels: a fraction of one half is the texel itself, and the
+// neighbours wrap around the square.
+TEST(BilinearTexels, CentresAndWrap) {
+    std::vector<uint32_t> texels(TEXTURE_TEXELS, 0);
+    texels[5 * 256 + 7] = 0x804020;
+    texels[5 * 256 + 8] = 0x000000;
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 7 * 256 + 128, 5 * 256 + 128), 0x804020u);
+    // Half way to the black neighbour on the right: half of each channel.
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 8 * 256, 5 * 256 + 128), 0x402010u);
+    // Texel (255, 255) and (0, 0) are neighbours across both edges.
+    texels[255 * 256 + 255] = 0xFFFFFF;
+    texels[0] = 0xFFFFFF;
+    texels[255] = 0xFFFFFF;
+    texels[255 * 256] = 0xFFFFFF;
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 0, 0), 0xFFFFFFu);
+}
+
+// The SSE2 texel and fill equal the lane-by-lane forms, over random texels,
+// corners and coordinates (seeded; the failing trial is named).
+TEST(BilinearTexels, FastFormsEqualThePlainOnes) {
+    std::mt19937 random(11);
+    std::vector<uint32_t> texels(TEXTURE_TEXELS);
+    for (uint32_t& t : texels) t = random() & 0xFFFFFFu;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const uint32_t u = random() & 0xFFFFu, v = random() & 0xFFFFu;
+        ASSERT_EQ(bilinear_texel_sse2(texels.data(), u, v),
+                  render_lanes::bilinear_texel(texels.data(), u, v))
+            << "trial " << trial;
+    }
+    const int32_t pitch = 640;
+    std::vector<uint32_t> a(size_t(pitch) * 8), b(size_t(pitch) * 8);
+    for (int trial = 0; trial < 2000; ++trial) {
+        FillCorners c;
+        for (int k = 0; k < 4; ++k) {
+            c.colour[k] = random() & 0xFFFFFFu;
+            c.tex_u[k] = int32_t(random() & 0xFFFFu);
+            c.tex_v[k] = int32_t(random() & 0xFFFFu);
+        }
+        const int level = 1 + trial % 3;
+        fill_block_textured_filtered(a.data(), c, texels.data(), level, pitch);
+        fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
+        ASSERT_TRUE(a == b) << "trial " << trial;
+    }
+}
+
 // Every scene at several times and two sizes: 1, 2 and 7 workers write the
 // same bytes.
 TEST(RenderSizes, SameBytesForAnyNumberOfWorkers) {
@@ -151,12 +199,17 @@ TEST_P(SizedGolden, FrameIsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, SizedGolden,
-    ::testing::Values(SizeGolden{0, 0, {640, 480}, "88b582b2c730c7ff"}, SizeGolden{1, 0, {480, 360}, "4f1dc08cbdeae53c"},
-                      SizeGolden{2, 0, {640, 480}, "c463b5be9693e8fb"}, SizeGolden{3, 0, {800, 600}, "456b43d1a870216d"},
-                      SizeGolden{4, 0, {640, 480}, "2c4544f588955c27"}, SizeGolden{5, 0, {1440, 1080}, "778272952edc379b"},
-                      SizeGolden{6, 0, {960, 720}, "4303a448b93286b2"}, SizeGolden{7, 5000, {1440, 1080}, "2cba11d73b0e880b"},
-                      SizeGolden{8, 13500, {1440, 1080}, "7936b726922a1b74"},
-                      SizeGolden{8, 13500, {3840, 2880}, "f56cbb48f1680620"}));
+    ::testing::Values(SizeGolden{0, 0, {640, 480}, "f1f71b411c10b497"}, SizeGolden{1, 0, {480, 360}, "539212ba4cd83029"},
+                      SizeGolden{2, 0, {640, 480}, "dd9951ebbbd6ddbb"}, SizeGolden{3, 0, {800, 600}, "51a1f6221f53a525"},
+                      SizeGolden{4, 0, {640, 480}, "0aa63933b40d6082"}, SizeGolden{5, 0, {1440, 1080}, "a1445e5ad064d0b4"},
+                      SizeGolden{6, 0, {960, 720}, "48c865080b2ba8d3"}, SizeGolden{7, 5000, {1440, 1080}, "f04f045ef98dc7bf"},
+                      SizeGolden{8, 13500, {1440, 1080}, "06b14ea6a93917b1"},
+                      SizeGolden{8, 13500, {3840, 2880}, "1d787cfad7244994"}),
+    [](const ::testing::TestParamInfo<SizeGolden>& info) {
+        const SizeGolden& g = info.param;
+        return "slot" + std::to_string(g.slot) + "_" + std::to_string(g.time) + "ms_" +
+               std::to_string(g.size.width) + "x" + std::to_string(g.size.height);
+    });
 
 // The pool starts its threads at once and joins them all when destroyed.
 TEST(WorkerPool, ThreadsStartOnceAndAreJoined) {
