@@ -1,10 +1,8 @@
-// Frames above 320x240: the frame cut into tiles, each a
-// job of its own for whichever worker is free. A tile traces its own grid of
-// samples and refines its own blocks with a fresh tracer context, so what it
-// writes depends on the scene and the tile's position only; tiles write
-// disjoint pixels and only read the scene.
-#include <atomic>
-
+// Frames above 320x240: the frame cut into tiles, each a task of its own for
+// whichever worker is free. A tile traces its own grid of samples and refines
+// its own blocks with a fresh tracer context, so what it writes depends on the
+// scene and the tile's position only; tiles write disjoint pixels and only
+// read the scene, which the caller has brought to the frame's time before.
 #include "common/worker_pool.h"
 #include "raytracer/internal.h"
 #include "raytracer/raytracer.h"
@@ -18,7 +16,9 @@ static_assert(RENDER_WIDTH_STEP % RENDER_TILE_WIDTH == 0 &&
                   RENDER_WIDTH_STEP * 3 / 4 % RENDER_TILE_HEIGHT == 0,
               "whole tiles in every supported size");
 
-// What one frame's tiles share: read only, except the per-worker counts.
+// What one frame's tiles share: read only, except the per-worker counts of
+// traced samples (a cache line each, so that workers do not share one). On
+// the caller's stack: nothing is allocated per frame.
 struct SizedJob {
     const Scene* scene;
     RenderTarget target;
@@ -33,8 +33,7 @@ void tile_task(void* data, int worker, int index) {
     SizedJob& job = *static_cast<SizedJob*>(data);
     const int32_t x0 = index % job.tiles_across * RENDER_TILE_WIDTH;
     const int32_t y0 = index / job.tiles_across * RENDER_TILE_HEIGHT;
-    job.traced[worker].traced +=
-        render_tile(*job.scene, job.target, job.scale, x0, y0);
+    job.traced[worker].traced += render_tile(*job.scene, job.target, job.scale, x0, y0);
 }
 
 }  // namespace

@@ -187,4 +187,35 @@ inline void store_colour(GridSample& sample, const HitRecord& hit, const SceneOb
     sample.colour = red * 65536u + green * 256u + blue;
 }
 
+// trace_sample (FINE false) and trace_sample_fine (true), each in a file of
+// its own: the light loop inline, with the sums in a local array rather than
+// in the record (the shadow darkening of shadow_test done here).
+template <bool FINE>
+__attribute__((always_inline)) inline void trace_with_lights(TracerContext& context,
+                                                             const Scene& scene,
+                                                             Vector3 direction,
+                                                             GridSample& sample) {
+    HitRecord hit;
+    HitPoint hit_point;
+    const SceneObject* hit_object = shade_hit<FINE>(scene, direction, sample, hit, hit_point);
+    if (!hit_object) return;
+    const SceneObject& object = *hit_object;
+
+    float lit[3] = {hit.lit[0], hit.lit[1], hit.lit[2]};
+    for (int j = 0; j < scene.light_count; ++j) {
+        const SceneLight& light = *scene.lights[j];
+        direction_to_light(light, hit_point);
+        diffuse_term(object, hit_point, hit, lit);
+        if (object.receives_shadow &&
+            shadow_blocked(context, scene, light, hit_point, hit, sample, j)) {
+            for (int k = 0; k < 3; ++k) lit[k] -= SHADOW_DARKENING;
+        }
+        // Once a light is found blocked, no later light adds a highlight here.
+        if (sample.shadow_code == 0)
+            specular_term(object, hit_point.reflected, hit_point, sample, lit);
+    }
+    store_colour(sample, hit, object, lit);
+}
+
+
 }  // namespace
