@@ -32,6 +32,8 @@ const uint32_t* texture_of(const Scene& scene, const GridSample& sample) {
 // directions from the scene's table.
 struct ShowFrame {
     static constexpr int32_t pitch = FRAME_WIDTH;
+    static constexpr int SLOT_WIDTH = FRAME_WIDTH;   // edge-sample slots: the whole frame
+    static constexpr int32_t x0 = 0, y0 = 0;
     static constexpr bool FINE_TEXELS = false;   // whole texels, the nearest one
     const Vector3* table;
 
@@ -56,8 +58,10 @@ struct ShowFrame {
 // a pixel here is smaller than a texel of the show's frame.
 struct SizedFrame {
     static constexpr bool FINE_TEXELS = true;
+    static constexpr int SLOT_WIDTH = RENDER_TILE_WIDTH;   // edge-sample slots: one tile
     int32_t pitch;
     float scale;
+    int32_t x0, y0;   // the tile's top-left pixel
 
     Vector3 direction(int32_t x, int32_t row_offset) const {
         return pixel_direction(x, row_offset / pitch, scale);
@@ -123,12 +127,18 @@ bool never_probed(const Scene& scene, int32_t occluder, int hit_index) {
 // three lines of slots. Left- and right-middle samples lie on columns that are
 // multiples of 4, at rows 2, 4 or 6 of a block row. A slot holds the sample
 // whose key is stored with it; keys start at 1, so 0 is empty.
-constexpr int ROW_SLOTS = 3 * (FRAME_WIDTH / 2);
-constexpr int COLUMN_SLOTS = (FRAME_WIDTH / 4) * 4;
-
+// The slots of a frame (or tile) WIDTH pixels wide, by the column and row of
+// a sample from its top left.
+template <int WIDTH>
 struct EdgeSamples {
+    static constexpr int ROW_SLOTS = 3 * (WIDTH / 2);
+    static constexpr int COLUMN_SLOTS = (WIDTH / 4 + 1) * 4;   // the right edge too
     uint8_t key[ROW_SLOTS + COLUMN_SLOTS];
     EdgeSample entry[ROW_SLOTS + COLUMN_SLOTS];
+
+    void clear() {
+        for (uint8_t& k : key) k = 0;
+    }
 };
 
 struct EdgeSlot {
@@ -136,26 +146,29 @@ struct EdgeSlot {
     uint8_t key;
 };
 
+template <int WIDTH>
 EdgeSlot row_slot(int32_t x, int32_t y) {
-    return {(y / 4 % 3) * (FRAME_WIDTH / 2) + x / 2, uint8_t(y / 4 + 1)};
+    return {(y / 4 % 3) * (WIDTH / 2) + x / 2, uint8_t(y / 4 + 1)};
 }
 
+template <int WIDTH>
 EdgeSlot column_slot(int32_t x, int32_t y) {
-    return {ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2, uint8_t(y / 2 + 1)};
+    return {EdgeSamples<WIDTH>::ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2,
+            uint8_t(y / 2 + 1)};
 }
 
 template <typename Frame>
 struct BlockPass {
-    static constexpr bool SHOW = std::is_same<Frame, ShowFrame>::value;
+    using Edges = EdgeSamples<Frame::SLOT_WIDTH>;
 
     TracerContext& context;
     const Scene& scene;
     const Frame& frame;
-    EdgeSamples* edges;   // null: every sample is traced; only the show's frame has them
+    Edges* edges;   // null: every sample is traced
 
     // Traces a bottom- or right-middle sample and keeps it for the neighbour.
     void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
-        if (!SHOW || edges == nullptr) {
+        if (edges == nullptr) {
             trace_pixel(context, scene, frame, sample, x, row_offset);
             return;
         }
@@ -174,7 +187,7 @@ struct BlockPass {
 
     // A top- or left-middle sample: the neighbour's when it is the same trace.
     void trace_or_reuse(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
-        if (SHOW && edges != nullptr && edges->key[slot.index] == slot.key) {
+        if (edges != nullptr && edges->key[slot.index] == slot.key) {
             const EdgeSample& kept = edges->entry[slot.index];
             const int hit_index = kept.sample.object_code - OBJECT_CODE_BIAS;
             const int32_t occluder = context.last_occluder;
@@ -258,18 +271,20 @@ uint32_t BlockPass<Frame>::render(uint32_t* pixel, const GridSample& tl, const G
 
     // Quarters of half the size; their shared corners are traced in this order.
     const int32_t h = 1 << (level - 1);
-    const int32_t y = r / pitch;
+    // The slots count from the frame's (or the tile's) top left.
+    const int32_t sx = x - frame.x0, sy = r / pitch - frame.y0;
+    constexpr int W = Frame::SLOT_WIDTH;
     frame.prefetch(x + h, r);
     frame.prefetch(x + h, r + pitch * h);
     frame.prefetch(x, r + pitch * h);
     frame.prefetch(x + h, r + 2 * pitch * h);
     frame.prefetch(x + 2 * h, r + pitch * h);
     GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
-    trace_or_reuse(top, x + h, r, row_slot(x + h, y));
+    trace_or_reuse(top, x + h, r, row_slot<W>(sx + h, sy));
     trace_pixel(context, scene, frame, centre, x + h, r + pitch * h);
-    trace_or_reuse(left, x, r + pitch * h, column_slot(x, y + h));
-    trace_shared(bottom, x + h, r + 2 * pitch * h, row_slot(x + h, y + 2 * h));
-    trace_shared(right, x + 2 * h, r + pitch * h, column_slot(x + 2 * h, y + h));
+    trace_or_reuse(left, x, r + pitch * h, column_slot<W>(sx, sy + h));
+    trace_shared(bottom, x + h, r + 2 * pitch * h, row_slot<W>(sx + h, sy + 2 * h));
+    trace_shared(right, x + 2 * h, r + pitch * h, column_slot<W>(sx + 2 * h, sy + h));
     uint32_t traced = 5;
     traced += render(pixel, tl, top, left, centre, level - 1);
     traced += render(pixel + h, top, tr, centre, right, level - 1);
@@ -305,7 +320,8 @@ uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample&
 
 namespace {
 
-uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSamples* edges) {
+uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene,
+                   EdgeSamples<FRAME_WIDTH>* edges) {
     const ShowFrame show = {scene.direction_table->directions};
     BlockPass<ShowFrame> pass = {context, scene, show, edges};
     const GridSample* grid = scene.sample_grid->samples;
@@ -326,8 +342,8 @@ uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSa
 }  // namespace
 
 uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene) {
-    EdgeSamples edges;
-    for (uint8_t& key : edges.key) key = 0;
+    EdgeSamples<FRAME_WIDTH> edges;
+    edges.clear();
     return grid_pass(context, frame, scene, &edges);
 }
 
@@ -335,7 +351,7 @@ uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale
                      int32_t y0) {
     constexpr int COLUMNS = RENDER_TILE_WIDTH / GRID_SPACING + 1;
     constexpr int ROWS = RENDER_TILE_HEIGHT / GRID_SPACING + 1;
-    const SizedFrame frame = {target.width, scale};
+    const SizedFrame frame = {target.width, scale, x0, y0};
     TracerContext context;
     GridSample grid[ROWS][COLUMNS] = {};
     for (int j = 0; j < ROWS; ++j)
@@ -347,7 +363,10 @@ uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale
     // Blocks of 2^SIZED_BLOCK_LEVEL pixels, their corners every `step` samples.
     constexpr int STEP = (1 << SIZED_BLOCK_LEVEL) / GRID_SPACING;
     static_assert(STEP >= 1, "blocks no smaller than the grid spacing");
-    BlockPass<SizedFrame> pass = {context, scene, frame, nullptr};
+    // Edge samples are reused inside the tile only: a tile starts with none.
+    EdgeSamples<RENDER_TILE_WIDTH> edges;
+    edges.clear();
+    BlockPass<SizedFrame> pass = {context, scene, frame, &edges};
     for (int j = 0; j + STEP < ROWS; j += STEP) {
         for (int k = 0; k + STEP < COLUMNS; k += STEP) {
             const GridSample& tl = grid[j][k];
