@@ -140,13 +140,18 @@ inline __m128i bilinear_lanes(const uint32_t* texels, uint32_t u, uint32_t v) {
         return _mm_unpacklo_epi8(
             _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
     };
-    const short gu = short(256 - fu), gv = short(256 - fv);
-    const __m128i across = _mm_set_epi16(fu, fu, fu, fu, gu, gu, gu, gu);
+    // Weights (256 - f) in lanes 0..3 and f in lanes 4..7, from one broadcast.
+    const __m128i full = _mm_set1_epi16(256);
+    const auto weights = [&](short f) {
+        const __m128i w = _mm_set1_epi16(f);
+        return _mm_unpacklo_epi64(_mm_sub_epi16(full, w), w);
+    };
+    const __m128i across = weights(fu);
     const __m128i upper = _mm_mullo_epi16(pair(texels[y0 + x0], texels[y0 + x1]), across);
     const __m128i lower = _mm_mullo_epi16(pair(texels[y1 + x0], texels[y1 + x1]), across);
     const __m128i rows = _mm_srli_epi16(
         _mm_add_epi16(_mm_unpacklo_epi64(upper, lower), _mm_unpackhi_epi64(upper, lower)), 8);
-    const __m128i blended = _mm_mullo_epi16(rows, _mm_set_epi16(fv, fv, fv, fv, gv, gv, gv, gv));
+    const __m128i blended = _mm_mullo_epi16(rows, weights(fv));
     const __m128i sum = _mm_add_epi16(_mm_add_epi16(blended, _mm_srli_si128(blended, 8)),
                                       _mm_set1_epi16(128));
     return _mm_srli_epi16(sum, 8);
@@ -166,8 +171,7 @@ namespace {
 // 256) is the high half of (t * 256) * s added to s, limited to 255 by the
 // pack.
 uint32_t bilinear_pixel_sse2(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
-    const __m128i shade =
-        _mm_srli_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&colour)), 8);
+    const __m128i shade = _mm_srli_epi16(_mm_set_epi64x(0, int64_t(colour)), 8);
     const __m128i texel = _mm_slli_epi16(bilinear_lanes(texels, u, v), 8);
     const __m128i m = _mm_add_epi16(shade, _mm_mulhi_epu16(texel, shade));
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, _mm_setzero_si128())));
