@@ -33,9 +33,8 @@ void BM_TraceGridSlot7(benchmark::State& state) {
     for (auto _ : state) {
         hits = 0;
         for (int i = 0; i < GRID_SAMPLES; ++i) {
-            scene->ray_direction = directions[i];
             GridSample& sample = scene->sample_grid->samples[i];
-            trace_sample(context, *scene, sample);
+            trace_sample(context, *scene, directions[i], sample);
             hits += sample.object_code != 0;
         }
         benchmark::DoNotOptimize(hits);

@@ -17,5 +17,8 @@ endforeach()
 # The audio output is the music's one part on the platform (the sound device
 # and the mixing thread), and the seek snapshots are built on it.
 list(FILTER TESSARYL_PURE_SOURCES EXCLUDE REGEX "/music/audio_(output|seek)\\.cpp$")
+file(GLOB worker_sources CONFIGURE_DEPENDS ${TESSARYL_PURE_ROOT}/${TESSARYL_WORKERS}/*.cpp)
+list(APPEND TESSARYL_PURE_SOURCES ${worker_sources})
 add_library(tessaryl_pure_cores STATIC ${TESSARYL_PURE_SOURCES})
 target_include_directories(tessaryl_pure_cores PUBLIC ${TESSARYL_PURE_ROOT})
+target_link_libraries(tessaryl_pure_cores PUBLIC Threads::Threads)

@@ -62,7 +62,7 @@ struct Demo {
     DemoSettings settings;
     DemoState state;
     Presenter presenter;
-    TracerContext* tracer;         // ray tracer scratch (intersection report, last occluder)
+    TracerContext* tracer;         // what the show's tracing carries from ray to ray (last occluder)
     GeneratorContext* generator;   // texture generator layers and seed
     Module* music;                 // null when the music did not start
     AudioOutput* audio;            // the mixing thread's world

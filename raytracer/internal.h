@@ -94,15 +94,16 @@ inline Vector3 camera_rotation(const Camera& camera, Vector3 d) {
 
 // shadow_test without the darkening: true when the light is blocked, with the
 // sample's shadow code set (the caller darkens its lit sums).
-bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& light,
+bool shadow_blocked(TracerContext& context, const Scene& scene, const SceneLight& light,
                     const HitPoint& hit_point, const HitRecord& hit, GridSample& sample,
                     int32_t light_index);
 
 // trace_sample through the lighting steps of the public interface
 // (light_direction, add_diffuse, shadow_test, add_specular) on the hit
 // record's sums: the plain form of the steps that trace_sample runs inline.
-// The two leave the same sample, context and object normal, bit for bit.
-void trace_sample_plain(TracerContext& context, Scene& scene, GridSample& sample);
+// The two leave the same sample and context, bit for bit.
+void trace_sample_plain(TracerContext& context, const Scene& scene, Vector3 direction,
+                        GridSample& sample);
 
 // The first half of render_scene: tracks, prepare_frame and the 40x30 grid.
 void trace_scene_grid(TracerContext& context, Scene& scene, int32_t time);
@@ -114,6 +115,13 @@ uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scen
 // The same pass tracing every edge sample again: the plain form that the
 // reuse must equal (frame, count, context).
 uint32_t render_grid_blocks_plain(TracerContext& context, uint32_t* frame, Scene& scene);
+
+// The tile of a frame above 320x240 whose top-left pixel is (x0, y0), scale
+// = width / 320 (render_sized.cpp): its grid of samples from the tile's top
+// left to one past its bottom right, then its blocks, with a fresh context.
+// Pixels whose samples miss keep their contents. Returns the samples traced.
+uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale, int32_t x0,
+                     int32_t y0);
 
 // Sines and cosines of three angles.
 inline void angle_caches(const float angles[3], float sines[3], float cosines[3]) {
@@ -127,21 +135,18 @@ inline void angle_caches(const float angles[3], float sines[3], float cosines[3]
 // unit vector); they write (first, second) into `span`, where first is the
 // visible surface. The single-distance tests are in shape_tests.h.
 void sphere_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
-// Writes the axes of both ends to report.part_axes[part].
-void box_span(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object,
-              float span[2], int part);
+// Also writes the face axes of both ends to `axes` (both 0 after a miss).
+void box_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2], int32_t axes[2]);
 void cylinder_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2]);
 
-// World ray in, the ray in the space of the chosen part out (except on the
-// cavity miss, which leaves O, D and the report's composite_part alone).
-float composite_ray(IntersectionReport& report, Vector3& O, Vector3& D,
-                    const SceneObject& object);
+// The composite test on the world ray O, D: the hit with the ray in the space
+// of the chosen part.
+ShapeHit composite_ray(Vector3 O, Vector3 D, const SceneObject& object);
 
 // The composite test on the ray already carried into both parts' spaces (part
-// 0: the object, part 1: its sub_object); O and D receive the chosen part's.
+// 0: the object, part 1: its sub_object).
 struct CompositeRay {
     Vector3 origin_a, direction_a;
     Vector3 origin_b, direction_b;
 };
-float composite_of_parts(IntersectionReport& report, const CompositeRay& parts, Vector3& O,
-                         Vector3& D, const SceneObject& object);
+ShapeHit composite_of_parts(const CompositeRay& parts, const SceneObject& object);

@@ -2,39 +2,51 @@
 // prepare_frame), any other ray, and the yes/no probe of shadow rays.
 #include "raytracer/internal.h"
 
-float intersect_from_camera(TracerContext& context, Vector3& origin, Vector3& direction,
-                            SceneObject& object) {
+namespace {
+
+ShapeHit found(float distance, Vector3 origin, Vector3 direction, int32_t face_axis = 0) {
+    return {distance, face_axis, 0, origin, direction};
+}
+
+}  // namespace
+
+ShapeHit intersect_from_camera(Vector3 origin, Vector3 direction, const SceneObject& object) {
+    int32_t axis = 0;
     switch (object.type) {
     case OBJECT_SPHERE:
-        return sphere_from_camera(origin, direction, object);
-    case OBJECT_BOX:
-        return box_from_camera(context.report, origin, direction, object);
+        return found(sphere_from_camera(origin, direction, object), origin, direction);
+    case OBJECT_BOX: {
+        const float t = box_from_camera(origin, direction, object, axis);
+        return found(t, origin, direction, axis);
+    }
     case OBJECT_CYLINDER:
-        return cylinder_from_camera(origin, direction, object);
+        return found(cylinder_from_camera(origin, direction, object), origin, direction);
     case OBJECT_PLANE:
-        return plane_ray(origin, direction, object);
+        return found(plane_ray(origin, direction, object), origin, direction);
     case OBJECT_COMPOSITE:
-        return composite_ray(context.report, origin, direction, object);
+        return composite_ray(origin, direction, object);
     default:
-        return NO_HIT;
+        return found(NO_HIT, origin, direction);
     }
 }
 
-float intersect_ray(TracerContext& context, Vector3& origin, Vector3& direction,
-                    SceneObject& object) {
+ShapeHit intersect_ray(Vector3 origin, Vector3 direction, const SceneObject& object) {
+    int32_t axis = 0;
     switch (object.type) {
     case OBJECT_SPHERE:
-        return sphere_ray(origin, direction, object);
-    case OBJECT_BOX:
-        return box_ray(context.report, origin, direction, object);
+        return found(sphere_ray(origin, direction, object), origin, direction);
+    case OBJECT_BOX: {
+        const float t = box_ray(origin, direction, object, axis);
+        return found(t, origin, direction, axis);
+    }
     case OBJECT_CYLINDER:
-        return cylinder_ray(origin, direction, object);
+        return found(cylinder_ray(origin, direction, object), origin, direction);
     case OBJECT_PLANE:
-        return plane_ray(origin, direction, object);
+        return found(plane_ray(origin, direction, object), origin, direction);
     case OBJECT_COMPOSITE:
-        return composite_ray(context.report, origin, direction, object);
+        return composite_ray(origin, direction, object);
     default:
-        return NO_HIT;
+        return found(NO_HIT, origin, direction);
     }
 }
 

@@ -24,9 +24,7 @@ void sphere_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2])
     }
 }
 
-void box_span(IntersectionReport& report, Vector3 O, Vector3 D, const SceneObject& object,
-              float span[2], int part) {
-    int32_t* axes = report.part_axes[part];
+void box_span(Vector3 O, Vector3 D, const SceneObject& object, float span[2], int32_t axes[2]) {
     Slabs slabs;
     if (!clip_box(O, D, object, slabs)) {
         span[0] = NO_HIT;

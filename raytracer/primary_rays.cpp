@@ -6,18 +6,21 @@
 
 #include "raytracer/internal.h"
 
+Vector3 pixel_direction(int32_t x, int32_t y, float scale) {
+    // At scale 1 every step is exact: h = x - 160, v = 120 - y, and the sums
+    // under the root are integers below 2^24; the optical axis falls on pixel
+    // (160, 120).
+    constexpr float HALF_WIDTH = float(FRAME_WIDTH / 2), HALF_HEIGHT = float(FRAME_HEIGHT / 2);
+    const float h = (float(x) + 0.5f) / scale - 0.5f - HALF_WIDTH;
+    const float v = HALF_HEIGHT - ((float(y) + 0.5f) / scale - 0.5f);
+    const float length = std::sqrt(h * h + v * v + FOCAL_DISTANCE * FOCAL_DISTANCE);
+    return {h / length, v / length, FOCAL_DISTANCE / length};
+}
+
 void fill_direction_table(DirectionTable& table) {
-    // Pixel (x, y) looks along (x - 160, 120 - y, 256), normalised; the optical
-    // axis falls on pixel (160, 120). All sums are exact in float.
     Vector3* entry = table.directions;
-    for (int y = 0; y < FRAME_HEIGHT; ++y) {
-        const float v = float(FRAME_HEIGHT / 2 - y);
-        for (int x = 0; x < FRAME_WIDTH; ++x) {
-            const float h = float(x - FRAME_WIDTH / 2);
-            const float length = std::sqrt(h * h + v * v + FOCAL_DISTANCE * FOCAL_DISTANCE);
-            *entry++ = {h / length, v / length, FOCAL_DISTANCE / length};
-        }
-    }
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x) *entry++ = pixel_direction(x, y, 1.0f);
 }
 
 void init_sample_grid(SampleGrid& grid) {

@@ -4,8 +4,9 @@
 // Geometry and lighting are 32-bit floats throughout; angles are radians, times
 // unsigned 32-bit milliseconds. The world has +y up and the camera looks along +z
 // when its angles are 0. Every record is obtained zero-filled (common/memory.h),
-// so a field nobody sets is 0. Everything runs on the main thread: the shared
-// scratch of tracing lives in one TracerContext that the caller owns.
+// so a field nobody sets is 0. Tracing only reads the scene: every test returns
+// what it found by value, and what carries from one ray to the next (the
+// remembered occluder) lives in a TracerContext that each tracing thread owns.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,6 @@ struct SceneObject {
     uint8_t type;                  // ObjectType
     Vector3 position;              // world position of the object-space origin
     float angles[3];               // about x, y, z; change through set_rotation or a track
-    Vector3 normal;                // scratch: mapping vector, then world normal of the last hit
     float radius;                  // sphere, cylinder
     Vector3 extent_min;            // plane: x and z lower limits; cylinder: y lower limit in z
     Vector3 extent_max;            // the matching upper limits
@@ -108,7 +108,6 @@ struct SampleGrid;
 
 struct Scene {
     Vector3 ray_origin;            // camera position, copied by animate_camera
-    Vector3 ray_direction;         // world direction of the camera ray being traced
     DirectionTable* direction_table;   // obtained and released by the driver
     SampleGrid* sample_grid;           // obtained and released by the driver
     SceneObject* objects[MAX_SCENE_OBJECTS];            // slots below object_count, owned
@@ -170,39 +169,41 @@ constexpr float NO_HIT = -1.0f;
 constexpr float SLAB_LIMIT = 1000000.0f;
 constexpr float PARALLEL_EPSILON = 1.1920929e-7f;   // 2^-23
 
-// Side results of the latest tests, read by the tracer right after a test.
-struct IntersectionReport {
-    uint8_t face_axis;             // box tests, on a hit: axis of the face found, 0 x, 1 y, 2 z
-    int32_t composite_part;        // composite test (not on its cavity miss): 0 or 1
-    int32_t part_axes[2][2];       // box spans of composite parts: axes of first and second end
+// What one test found. distance is NO_HIT (any negative value) on a miss; the
+// other fields are meaningful on a hit only. origin and direction are the ray
+// in the space in which the surface was found: the object's own, or for a
+// composite the space of the part hit.
+struct ShapeHit {
+    float distance;
+    int32_t face_axis;        // a box, or a composite's box part: axis of the face, 0 x, 1 y, 2 z
+    int32_t composite_part;   // composite: 0 its own shape, 1 its sub_object
+    Vector3 origin;
+    Vector3 direction;
 };
 
-// The tracer's shared scratch. Start every context with reset_tracer_context
-// (or value-initialise it) so that no occluder is known.
+// What carries from one traced ray to the next on one thread. Start every
+// context value-initialised (or with reset_tracer_context) so that no
+// occluder is known.
 constexpr int32_t NO_OCCLUDER = 666;
 struct TracerContext {
-    IntersectionReport report;
     int32_t last_occluder = NO_OCCLUDER;   // object of the latest blocked shadow ray
 };
 void reset_tracer_context(TracerContext& context);
 
-// Distance along a unit ray to the object, or NO_HIT (any negative value is a
-// miss). origin and direction are in object space, except for a composite: the
-// world ray, which it replaces by the ray in the space of the part it hit.
-// The camera form uses the per-frame fields of prepare_frame: origin must be
-// the object's camera_local.
-float intersect_from_camera(TracerContext& context, Vector3& origin, Vector3& direction,
-                            SceneObject& object);
-float intersect_ray(TracerContext& context, Vector3& origin, Vector3& direction,
-                    SceneObject& object);
+// The test of one unit ray against the object. origin and direction are in
+// object space, except for a composite: the world ray, which its test carries
+// into both parts' spaces. The camera form uses the per-frame fields of
+// prepare_frame: origin must be the object's camera_local.
+ShapeHit intersect_from_camera(Vector3 origin, Vector3 direction, const SceneObject& object);
+ShapeHit intersect_ray(Vector3 origin, Vector3 direction, const SceneObject& object);
 // Cheap occlusion test in object space: spheres only, without distance limit;
 // false for every other type.
 bool shadow_probe(Vector3 origin, Vector3 direction, const SceneObject& object);
-// Writes the unit world normal at world point `point` into object.normal. A
-// cylinder (or a composite's cylinder part) reads its object-space normal from
-// object.normal, so the mapping step runs first; a composite reads the part hit
-// from context.report.composite_part.
-void compute_normal(const TracerContext& context, SceneObject& object, Vector3 point);
+// The unit world normal at world point `point` of a hit on the object. A
+// cylinder (or a composite's cylinder part) derives it from `mapping`, the
+// object-space vector of mapping_vector; a composite takes the part hit.
+Vector3 compute_normal(const SceneObject& object, int32_t composite_part, Vector3 mapping,
+                       Vector3 point);
 
 // ---------------------------------------------------------------------------
 // Primary rays and the sample grid
@@ -225,8 +226,8 @@ struct GridSample {
     uint8_t object_code;           // 0: nothing hit; else object index + OBJECT_CODE_BIAS
     int32_t pixel_x;
     int32_t row_offset;            // pixel row * 320
-    int32_t tex_u;                 // 0..255
-    int32_t tex_v;                 // 0..255
+    int32_t tex_u;                 // 0..255; traced with fine coordinates 8.8, 0..65535
+    int32_t tex_v;                 // 0..255; likewise
     uint32_t colour;               // 0x00RRGGBB before texturing
     int32_t shadow_code;           // ((blocker + 32) << 16) | (light + 32), last blocked light
     uint8_t textured;
@@ -240,6 +241,13 @@ struct SampleGrid {
     GridSample samples[GRID_SAMPLES];
 };
 
+// The unit camera-space direction of pixel (x, y) of a frame `scale` times
+// as wide as 320 (scale = width / 320, a multiple of 0.5): pixel x looks along
+// h = (x + 0.5) / scale - 0.5 - 160 and row y along v = 120 - ((y + 0.5) /
+// scale - 0.5), and the direction is (h, v, 256) over its length. At scale 1
+// that is (x - 160, 120 - y, 256), exactly: the table is this at scale 1.
+Vector3 pixel_direction(int32_t x, int32_t y, float scale);
+// The table of the show's frame: pixel_direction at scale 1 for every pixel.
 void fill_direction_table(DirectionTable& table);
 // Zeroes every sample and sets its pixel_x and row_offset.
 void init_sample_grid(SampleGrid& grid);
@@ -267,6 +275,8 @@ struct HitRecord {
     uint8_t object_type;
     float distance;
     uint8_t object_index;
+    int32_t composite_part;        // composite: the part hit
+    int32_t part_face;             // composite with a box part hit: that part's face axis
     float surface_colour[3];
     float lit[3];                  // diffuse + specular - shadow, per channel
     Vector3 local_origin;          // the ray in the space in which the hit was found
@@ -276,14 +286,21 @@ struct HitRecord {
 struct HitPoint {
     Vector3 point;                 // world hit point
     Vector3 reflected;             // mirror direction of the ray
+    Vector3 normal;                // unit world normal at the point
     Vector3 to_light;              // unit vector towards the light being processed
 };
 
-// Traces (ray_origin, ray_direction) of the scene into the sample; pixel_x and
-// row_offset are not touched. prepare_frame must have run for ray_origin and
-// after the last change to the objects (it takes their rotations, boxes and
-// shadow flags into per-frame tables).
-void trace_sample(TracerContext& context, Scene& scene, GridSample& sample);
+// Traces the ray from ray_origin along the unit world direction into the
+// sample; pixel_x and row_offset are not touched, the scene is only read.
+// prepare_frame must have run for ray_origin and after the last change to the
+// objects (it takes their rotations, boxes and shadow flags into per-frame
+// tables).
+void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
+                  GridSample& sample);
+// trace_sample with texture coordinates that keep 8 fraction bits, for frames
+// above 320x240, which sample the texels bilinearly.
+void trace_sample_fine(TracerContext& context, const Scene& scene, Vector3 direction,
+                       GridSample& sample);
 // The per-light steps of trace_sample, on hit.lit: the unit direction to the
 // light, the diffuse term, the white specular term (which also sets the
 // sample's highlight) and the shadow ray (which sets its shadow code and
@@ -294,19 +311,23 @@ void add_diffuse(const SceneObject& object, const SceneLight& light, const HitPo
                  HitRecord& hit);
 void add_specular(const SceneObject& object, const SceneLight& light, Vector3 reflected,
                   const HitPoint& hit_point, GridSample& sample, HitRecord& hit);
-void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
+void shadow_test(TracerContext& context, const Scene& scene, const SceneLight& light,
                  const HitPoint& hit_point, HitRecord& hit, GridSample& sample,
                  int32_t light_index);
 
-// First mapping step for every hit, before compute_normal: leaves the mapping
-// vector in object.normal; for a composite it takes composite_part (and a box
-// part's face) from context.report. q is the hit point in object (part) space.
-void mapping_vector(const TracerContext& context, SceneObject& object, GridSample& sample,
-                    Vector3 q);
-// Second step: textured, tex_u, tex_v of the sample; surface_colour and a
-// cleared lit in the hit. hit_point is q of mapping_vector.
-void map_texture(const SceneObject& object, GridSample& sample, const Vector3& hit_point,
-                 HitRecord& hit);
+// First mapping step for every hit, before compute_normal: returns the
+// object-space mapping vector (spheres, cylinders, composites' curved parts);
+// for a composite it sets the sample's composite_part (and a box part's face)
+// from the hit. q is the hit point in object (part) space.
+Vector3 mapping_vector(const SceneObject& object, const HitRecord& hit, GridSample& sample,
+                       Vector3 q);
+// Second step: textured, tex_u, tex_v of the sample from q and the mapping
+// vector; surface_colour and a cleared lit in the hit.
+void map_texture(const SceneObject& object, Vector3 mapping, GridSample& sample,
+                 const Vector3& hit_point, HitRecord& hit);
+// The same keeping 8 fraction bits in the coordinates (GridSample).
+void map_texture_fine(const SceneObject& object, Vector3 mapping, GridSample& sample,
+                      const Vector3& hit_point, HitRecord& hit);
 
 // ---------------------------------------------------------------------------
 // Adaptive renderer and the nine scenes
@@ -322,13 +343,45 @@ uint32_t modulate(uint32_t texel, uint32_t shade);
 // samples. Pixels no sample reaches keep their contents; columns 312..319 and
 // rows 232..239 are never written. Returns the number of samples traced.
 uint32_t render_scene(TracerContext& context, uint32_t* frame, Scene& scene, int32_t time);
+
+// A frame of any 4:3 size the tracer draws: width a multiple of 160 from 320
+// to 3840, height three quarters of it; pixels row-major, `width` a row.
+struct RenderTarget {
+    uint32_t* pixels;
+    int32_t width;
+    int32_t height;
+};
+constexpr int32_t MIN_RENDER_WIDTH = FRAME_WIDTH;
+constexpr int32_t MAX_RENDER_WIDTH = 3840;
+constexpr int32_t RENDER_WIDTH_STEP = 160;
+bool render_size_supported(int32_t width, int32_t height);
+
+// Frames above 320x240 are cut into tiles of RENDER_TILE_WIDTH x
+// RENDER_TILE_HEIGHT pixels (every supported width is a multiple of 160 and
+// every height of 120), each traced on its own: its own grid of samples every
+// GRID_SPACING pixels (the samples on a tile's edges traced again by the
+// neighbour), a fresh tracer context, blocks of 2^SIZED_BLOCK_LEVEL pixels.
+// So the result never depends on which worker takes which tile, nor on how
+// many there are.
+constexpr int32_t RENDER_TILE_WIDTH = 80;
+constexpr int32_t RENDER_TILE_HEIGHT = 120;
+constexpr int SIZED_BLOCK_LEVEL = 3;
+
+struct WorkerPool;
+// render_scene into a frame of any supported size. At 320x240 it is the
+// show's render_scene above, on the caller's thread with `context`. Larger
+// frames are traced to their last column and row, tile by tile on the pool's
+// workers (null: the caller alone); `context` is then left alone. The scene
+// is brought to `time` first, on the caller. Returns the samples traced.
+uint32_t render_scene(TracerContext& context, const RenderTarget& target, Scene& scene,
+                      int32_t time, WorkerPool* pool);
 // Renders the 2^level square block whose top-left pixel is `pixel` (TL's pixel)
 // from its four corner samples: filled when the corners agree on object,
 // shadow, box face, composite part and highlight, else split into quarters with
 // newly traced samples. The corners are read only. Returns the samples traced.
 uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
                       const GridSample& tr, const GridSample& bl, const GridSample& br,
-                      Scene& scene, int level);
+                      const Scene& scene, int level);
 
 // The scene constructors, one per slot: each fills a zero-filled Scene whose
 // direction_table and sample_grid are already attached. build_scene(k, scene)

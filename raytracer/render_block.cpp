@@ -5,6 +5,7 @@
 // pixels. The samples a refinement traces live on the stack of the refining
 // call; nothing is allocated.
 #include <cstddef>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,33 +28,59 @@ const uint32_t* texture_of(const Scene& scene, const GridSample& sample) {
     return scene.objects[sample.object_code - OBJECT_CODE_BIAS]->texture;
 }
 
-// The table direction of pixel (x, row_offset / 320).
-const Vector3& table_direction(const Scene& scene, int32_t x, int32_t row_offset) {
-    return scene.direction_table->directions[x + row_offset];
-}
+// The show's 320x240 frame: rows 320 pixels apart, the camera-space
+// directions from the scene's table.
+struct ShowFrame {
+    static constexpr int32_t pitch = FRAME_WIDTH;
+    static constexpr int SLOT_WIDTH = FRAME_WIDTH;   // edge-sample slots: the whole frame
+    static constexpr int32_t x0 = 0, y0 = 0;
+    static constexpr bool FINE_TEXELS = false;   // whole texels, the nearest one
+    const Vector3* table;
 
-// A refinement asks for the table directions of all its new samples before
-// the first trace: the table is large and read at scattered pixels, and the
-// reads then wait for memory together instead of one after another.
-void prefetch_direction(const Scene& scene, int32_t x, int32_t row_offset) {
+    const Vector3& direction(int32_t x, int32_t row_offset) const { return table[x + row_offset]; }
+
+    // A refinement asks for the table directions of all its new samples before
+    // the first trace: the table is large and read at scattered pixels, and the
+    // reads then wait for memory together instead of one after another.
+    void prefetch(int32_t x, int32_t row_offset) const {
 #if defined(__SSE2__)
-    _mm_prefetch(reinterpret_cast<const char*>(&table_direction(scene, x, row_offset)),
-                 _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(&direction(x, row_offset)), _MM_HINT_T0);
 #else
-    (void)scene;
-    (void)x;
-    (void)row_offset;
+        (void)x;
+        (void)row_offset;
 #endif
-}
+    }
+};
 
-// Traces the primary ray of pixel (x, row_offset / 320) into `sample`; the ray
-// origin stays the camera position.
-void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32_t x,
-                 int32_t row_offset) {
+// A larger frame: `pitch` pixels a row, each direction worked out from the
+// pixel's position (pixel_direction) instead of read from a table. Its
+// samples keep 8.8 texture coordinates and texels are sampled bilinearly:
+// a pixel here is smaller than a texel of the show's frame.
+struct SizedFrame {
+    static constexpr bool FINE_TEXELS = true;
+    static constexpr int SLOT_WIDTH = RENDER_TILE_WIDTH;   // edge-sample slots: one tile
+    int32_t pitch;
+    float scale;
+    int32_t x0, y0;   // the tile's top-left pixel
+
+    Vector3 direction(int32_t x, int32_t row_offset) const {
+        return pixel_direction(x, row_offset / pitch, scale);
+    }
+    void prefetch(int32_t, int32_t) const {}
+};
+
+// Traces the primary ray of pixel (x, row_offset / pitch) into `sample`; the
+// ray origin stays the camera position.
+template <typename Frame>
+void trace_pixel(TracerContext& context, const Scene& scene, const Frame& frame,
+                 GridSample& sample, int32_t x, int32_t row_offset) {
     sample.pixel_x = x;
     sample.row_offset = row_offset;
-    scene.ray_direction = camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
-    trace_sample(context, scene, sample);
+    const Vector3 d = camera_rotation(*scene.camera, frame.direction(x, row_offset));
+    if (Frame::FINE_TEXELS)
+        trace_sample_fine(context, scene, d, sample);
+    else
+        trace_sample(context, scene, d, sample);
 }
 
 // Samples on the edge between two blocks of the same size that both refine.
@@ -67,9 +94,8 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
 // centres lie inside their block, and a 2x2 block traces neither bottom nor
 // right.
 //
-// trace_sample is a function of the ray and of the context's last_occluder
-// (its intersection report is written before it is read); it leaves the
-// sample, the context and the hit object's normal (scratch). So when the
+// trace_sample is a function of the ray and of the context's last_occluder;
+// it leaves only the sample and the context. So when the
 // second trace of a pixel would start from the occluder the first one started
 // from, copying what the first one left is the same as tracing again. The
 // occluder matters only to shadow tests, which a miss, an object that receives
@@ -77,7 +103,7 @@ void trace_pixel(TracerContext& context, Scene& scene, GridSample& sample, int32
 // light's cached-occluder probe, which is not made for no occluder, for the
 // hit object itself or for an object that is no sphere: two occluders of those
 // kinds lead to the same trace.
-static_assert(sizeof(TracerContext) == sizeof(IntersectionReport) + sizeof(int32_t),
+static_assert(sizeof(TracerContext) == sizeof(int32_t),
               "an edge sample is reused only when the rest of the context agrees");
 
 struct EdgeSample {
@@ -85,7 +111,6 @@ struct EdgeSample {
     int32_t occluder_before;
     bool shadow_tests;   // the trace ran shadow tests
     TracerContext after;
-    Vector3 normal;   // of the hit object
 };
 
 // Whether an occluder certainly gets no cached probe at a hit on `hit_index`.
@@ -102,12 +127,18 @@ bool never_probed(const Scene& scene, int32_t occluder, int hit_index) {
 // three lines of slots. Left- and right-middle samples lie on columns that are
 // multiples of 4, at rows 2, 4 or 6 of a block row. A slot holds the sample
 // whose key is stored with it; keys start at 1, so 0 is empty.
-constexpr int ROW_SLOTS = 3 * (FRAME_WIDTH / 2);
-constexpr int COLUMN_SLOTS = (FRAME_WIDTH / 4) * 4;
-
+// The slots of a frame (or tile) WIDTH pixels wide, by the column and row of
+// a sample from its top left.
+template <int WIDTH>
 struct EdgeSamples {
+    static constexpr int ROW_SLOTS = 3 * (WIDTH / 2);
+    static constexpr int COLUMN_SLOTS = (WIDTH / 4 + 1) * 4;   // the right edge too
     uint8_t key[ROW_SLOTS + COLUMN_SLOTS];
     EdgeSample entry[ROW_SLOTS + COLUMN_SLOTS];
+
+    void clear() {
+        for (uint8_t& k : key) k = 0;
+    }
 };
 
 struct EdgeSlot {
@@ -115,34 +146,40 @@ struct EdgeSlot {
     uint8_t key;
 };
 
+template <int WIDTH>
 EdgeSlot row_slot(int32_t x, int32_t y) {
-    return {(y / 4 % 3) * (FRAME_WIDTH / 2) + x / 2, uint8_t(y / 4 + 1)};
+    return {(y / 4 % 3) * (WIDTH / 2) + x / 2, uint8_t(y / 4 + 1)};
 }
 
+template <int WIDTH>
 EdgeSlot column_slot(int32_t x, int32_t y) {
-    return {ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2, uint8_t(y / 2 + 1)};
+    return {EdgeSamples<WIDTH>::ROW_SLOTS + (x / 4) * 4 + (y % GRID_SPACING) / 2,
+            uint8_t(y / 2 + 1)};
 }
 
+template <typename Frame>
 struct BlockPass {
+    using Edges = EdgeSamples<Frame::SLOT_WIDTH>;
+
     TracerContext& context;
-    Scene& scene;
-    EdgeSamples* edges;   // null: every sample is traced
+    const Scene& scene;
+    const Frame& frame;
+    Edges* edges;   // null: every sample is traced
 
     // Traces a bottom- or right-middle sample and keeps it for the neighbour.
     void trace_shared(GridSample& sample, int32_t x, int32_t row_offset, EdgeSlot slot) {
         if (edges == nullptr) {
-            trace_pixel(context, scene, sample, x, row_offset);
+            trace_pixel(context, scene, frame, sample, x, row_offset);
             return;
         }
         EdgeSample& kept = edges->entry[slot.index];
         kept.occluder_before = context.last_occluder;
-        trace_pixel(context, scene, sample, x, row_offset);
+        trace_pixel(context, scene, frame, sample, x, row_offset);
         kept.sample = sample;
         kept.after = context;
         kept.shadow_tests = false;
         if (sample.object_code != 0) {
             const SceneObject& object = *scene.objects[sample.object_code - OBJECT_CODE_BIAS];
-            kept.normal = object.normal;
             kept.shadow_tests = object.receives_shadow && scene.light_count > 0;
         }
         edges->key[slot.index] = slot.key;
@@ -160,46 +197,56 @@ struct BlockPass {
                 sample = kept.sample;
                 context = kept.after;
                 if (!kept.shadow_tests) context.last_occluder = occluder;
-                scene.ray_direction =
-                    camera_rotation(*scene.camera, table_direction(scene, x, row_offset));
-                if (sample.object_code != 0)
-                    scene.objects[sample.object_code - OBJECT_CODE_BIAS]->normal = kept.normal;
                 return;
             }
         }
-        trace_pixel(context, scene, sample, x, row_offset);
+        trace_pixel(context, scene, frame, sample, x, row_offset);
     }
 
     uint32_t render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
                     const GridSample& bl, const GridSample& br, int level);
 };
 
+template <bool FINE>
 void fill_uniform(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
-                  const GridSample& bl, const GridSample& br, const Scene& scene, int level) {
+                  const GridSample& bl, const GridSample& br, const Scene& scene, int level,
+                  int32_t pitch) {
     const FillCorners corners = {{tl.colour, tr.colour, bl.colour, br.colour},
                                   {tl.tex_u, tr.tex_u, bl.tex_u, br.tex_u},
                                   {tl.tex_v, tr.tex_v, bl.tex_v, br.tex_v}};
-    if (tl.textured)
-        fill_block_textured(pixel, corners, texture_of(scene, tl), level);
+    if (FINE && tl.textured)
+        fill_block_textured_filtered(pixel, corners, texture_of(scene, tl), level, pitch);
+    else if (tl.textured)
+        fill_block_textured(pixel, corners, texture_of(scene, tl), level, pitch);
     else
-        fill_block_colour(pixel, corners, level);
+        fill_block_colour(pixel, corners, level, pitch);
 }
 
 // A block of one pixel: only its top-left corner counts.
+template <bool FINE>
 void put_pixel(uint32_t* pixel, const GridSample& s, const Scene& scene) {
     if (s.object_code == 0) return;
-    *pixel = s.textured ? modulate(texture_of(scene, s)[s.tex_v * TEXTURE_SIZE + s.tex_u], s.colour)
-                        : s.colour;
+    if (!s.textured) {
+        *pixel = s.colour;
+        return;
+    }
+    const uint32_t* texels = texture_of(scene, s);
+    const uint32_t texel =
+        FINE ? render_lanes::bilinear_texel(texels, uint32_t(s.tex_u), uint32_t(s.tex_v))
+             : texels[s.tex_v * TEXTURE_SIZE + s.tex_u];
+    *pixel = modulate(texel, s.colour);
 }
 
-uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
-                           const GridSample& bl, const GridSample& br, int level) {
+template <typename Frame>
+uint32_t BlockPass<Frame>::render(uint32_t* pixel, const GridSample& tl, const GridSample& tr,
+                                  const GridSample& bl, const GridSample& br, int level) {
+    const int32_t pitch = frame.pitch;
     if (level == 0) {
-        put_pixel(pixel, tl, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel, tl, scene);
         return 0;
     }
     if (same_surface(tl, tr) && same_surface(tl, bl) && same_surface(tl, br)) {
-        if (tl.object_code != 0) fill_uniform(pixel, tl, tr, bl, br, scene, level);
+        if (tl.object_code != 0) fill_uniform<Frame::FINE_TEXELS>(pixel, tl, tr, bl, br, scene, level, pitch);
         return 0;
     }
 
@@ -208,39 +255,41 @@ uint32_t BlockPass::render(uint32_t* pixel, const GridSample& tl, const GridSamp
     if (level == 1) {
         // The quarters of a 2x2 block are single pixels that read only their
         // top-left corner: no bottom-middle and right-middle samples.
-        prefetch_direction(scene, x + 1, r);
-        prefetch_direction(scene, x + 1, r + FRAME_WIDTH);
-        prefetch_direction(scene, x, r + FRAME_WIDTH);
+        frame.prefetch(x + 1, r);
+        frame.prefetch(x + 1, r + pitch);
+        frame.prefetch(x, r + pitch);
         GridSample top = {}, centre = {}, left = {};
-        trace_pixel(context, scene, top, x + 1, r);
-        trace_pixel(context, scene, centre, x + 1, r + FRAME_WIDTH);
-        trace_pixel(context, scene, left, x, r + FRAME_WIDTH);
-        put_pixel(pixel, tl, scene);
-        put_pixel(pixel + 1, top, scene);
-        put_pixel(pixel + FRAME_WIDTH, left, scene);
-        put_pixel(pixel + FRAME_WIDTH + 1, centre, scene);
+        trace_pixel(context, scene, frame, top, x + 1, r);
+        trace_pixel(context, scene, frame, centre, x + 1, r + pitch);
+        trace_pixel(context, scene, frame, left, x, r + pitch);
+        put_pixel<Frame::FINE_TEXELS>(pixel, tl, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + 1, top, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + pitch, left, scene);
+        put_pixel<Frame::FINE_TEXELS>(pixel + pitch + 1, centre, scene);
         return 3;
     }
 
     // Quarters of half the size; their shared corners are traced in this order.
     const int32_t h = 1 << (level - 1);
-    const int32_t y = r / FRAME_WIDTH;
-    prefetch_direction(scene, x + h, r);
-    prefetch_direction(scene, x + h, r + FRAME_WIDTH * h);
-    prefetch_direction(scene, x, r + FRAME_WIDTH * h);
-    prefetch_direction(scene, x + h, r + 2 * FRAME_WIDTH * h);
-    prefetch_direction(scene, x + 2 * h, r + FRAME_WIDTH * h);
+    // The slots count from the frame's (or the tile's) top left.
+    const int32_t sx = x - frame.x0, sy = r / pitch - frame.y0;
+    constexpr int W = Frame::SLOT_WIDTH;
+    frame.prefetch(x + h, r);
+    frame.prefetch(x + h, r + pitch * h);
+    frame.prefetch(x, r + pitch * h);
+    frame.prefetch(x + h, r + 2 * pitch * h);
+    frame.prefetch(x + 2 * h, r + pitch * h);
     GridSample top = {}, centre = {}, left = {}, bottom = {}, right = {};
-    trace_or_reuse(top, x + h, r, row_slot(x + h, y));
-    trace_pixel(context, scene, centre, x + h, r + FRAME_WIDTH * h);
-    trace_or_reuse(left, x, r + FRAME_WIDTH * h, column_slot(x, y + h));
-    trace_shared(bottom, x + h, r + 2 * FRAME_WIDTH * h, row_slot(x + h, y + 2 * h));
-    trace_shared(right, x + 2 * h, r + FRAME_WIDTH * h, column_slot(x + 2 * h, y + h));
+    trace_or_reuse(top, x + h, r, row_slot<W>(sx + h, sy));
+    trace_pixel(context, scene, frame, centre, x + h, r + pitch * h);
+    trace_or_reuse(left, x, r + pitch * h, column_slot<W>(sx, sy + h));
+    trace_shared(bottom, x + h, r + 2 * pitch * h, row_slot<W>(sx + h, sy + 2 * h));
+    trace_shared(right, x + 2 * h, r + pitch * h, column_slot<W>(sx + 2 * h, sy + h));
     uint32_t traced = 5;
     traced += render(pixel, tl, top, left, centre, level - 1);
     traced += render(pixel + h, top, tr, centre, right, level - 1);
-    traced += render(pixel + FRAME_WIDTH * h, left, centre, bl, bottom, level - 1);
-    traced += render(pixel + (FRAME_WIDTH + 1) * h, centre, right, bottom, br, level - 1);
+    traced += render(pixel + pitch * h, left, centre, bl, bottom, level - 1);
+    traced += render(pixel + (pitch + 1) * h, centre, right, bottom, br, level - 1);
     return traced;
 }
 
@@ -263,15 +312,18 @@ uint32_t modulate(uint32_t texel, uint32_t shade) {
 
 uint32_t render_block(TracerContext& context, uint32_t* pixel, const GridSample& tl,
                       const GridSample& tr, const GridSample& bl, const GridSample& br,
-                      Scene& scene, int level) {
-    BlockPass pass = {context, scene, nullptr};
+                      const Scene& scene, int level) {
+    const ShowFrame frame = {scene.direction_table->directions};
+    BlockPass<ShowFrame> pass = {context, scene, frame, nullptr};
     return pass.render(pixel, tl, tr, bl, br, level);
 }
 
 namespace {
 
-uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSamples* edges) {
-    BlockPass pass = {context, scene, edges};
+uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene,
+                   EdgeSamples<FRAME_WIDTH>* edges) {
+    const ShowFrame show = {scene.direction_table->directions};
+    BlockPass<ShowFrame> pass = {context, scene, show, edges};
     const GridSample* grid = scene.sample_grid->samples;
     uint32_t traced = 0;
     for (int j = 0; j + 1 < GRID_ROWS; ++j) {
@@ -290,9 +342,43 @@ uint32_t grid_pass(TracerContext& context, uint32_t* frame, Scene& scene, EdgeSa
 }  // namespace
 
 uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scene) {
-    EdgeSamples edges;
-    for (uint8_t& key : edges.key) key = 0;
+    EdgeSamples<FRAME_WIDTH> edges;
+    edges.clear();
     return grid_pass(context, frame, scene, &edges);
+}
+
+uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale, int32_t x0,
+                     int32_t y0) {
+    constexpr int COLUMNS = RENDER_TILE_WIDTH / GRID_SPACING + 1;
+    constexpr int ROWS = RENDER_TILE_HEIGHT / GRID_SPACING + 1;
+    const SizedFrame frame = {target.width, scale, x0, y0};
+    TracerContext context;
+    GridSample grid[ROWS][COLUMNS] = {};
+    for (int j = 0; j < ROWS; ++j)
+        for (int k = 0; k < COLUMNS; ++k)
+            trace_pixel(context, scene, frame, grid[j][k], x0 + GRID_SPACING * k,
+                        (y0 + GRID_SPACING * j) * target.width);
+    uint32_t traced = ROWS * COLUMNS;
+
+    // Blocks of 2^SIZED_BLOCK_LEVEL pixels, their corners every `step` samples.
+    constexpr int STEP = (1 << SIZED_BLOCK_LEVEL) / GRID_SPACING;
+    static_assert(STEP >= 1, "blocks no smaller than the grid spacing");
+    // Edge samples are reused inside the tile only: a tile starts with none.
+    EdgeSamples<RENDER_TILE_WIDTH> edges;
+    edges.clear();
+    BlockPass<SizedFrame> pass = {context, scene, frame, &edges};
+    for (int j = 0; j + STEP < ROWS; j += STEP) {
+        for (int k = 0; k + STEP < COLUMNS; k += STEP) {
+            const GridSample& tl = grid[j][k];
+            const GridSample& tr = grid[j][k + STEP];
+            const GridSample& bl = grid[j + STEP][k];
+            const GridSample& br = grid[j + STEP][k + STEP];
+            if ((tl.object_code | tr.object_code | bl.object_code | br.object_code) == 0) continue;
+            traced += pass.render(target.pixels + tl.pixel_x + tl.row_offset, tl, tr, bl, br,
+                                  SIZED_BLOCK_LEVEL);
+        }
+    }
+    return traced;
 }
 
 uint32_t render_grid_blocks_plain(TracerContext& context, uint32_t* frame, Scene& scene) {

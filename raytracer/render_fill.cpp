@@ -7,7 +7,6 @@
 // it takes the long way.
 #include "raytracer/render_fill.h"
 
-#include "common/types.h"
 #include "raytracer/render_lanes.h"
 
 namespace {
@@ -18,12 +17,6 @@ using namespace render_lanes;
 // compiler shifts negative numbers.
 int32_t shift_signed(int32_t value, int level) {
     return value >= 0 ? value >> level : ~(~value >> level);
-}
-
-// Edge step of a texture coordinate: (bottom - top) >> level on the 32-bit
-// difference of the 8.8 values, cut to 16 bits.
-uint16_t edge_step(int32_t top, int32_t bottom, int level) {
-    return uint16_t(uint32_t(shift_signed(bottom * 256 - top * 256, level)));
 }
 
 // Row step: the 16-bit wrapped difference read as signed 16 bits.
@@ -51,10 +44,11 @@ struct ColourEdges {
 
 }  // namespace
 
-void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level) {
+void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int level,
+                                int32_t pitch) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
         uint64_t cur = edges.left;
         for (int x = 0; x < n; ++x) {
@@ -65,27 +59,35 @@ void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int
     }
 }
 
-void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level) {
+namespace {
+
+// The textured fill with the coordinates of the corners in 8.8 already
+// (`scale` 1) or in whole texels (`scale` 256); PIXEL makes each pixel from
+// the texels, the interpolated 8.8 coordinates and the colour lanes.
+template <uint32_t (*PIXEL)(const uint32_t*, uint32_t, uint32_t, uint64_t)>
+void textured_fill_lanes(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
+                         int level, int32_t pitch, int32_t scale) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
     const int32_t* u = corners.tex_u;
     const int32_t* v = corners.tex_v;
-    uint16_t left_u = uint16_t(u[0] * 256), left_v = uint16_t(v[0] * 256);
-    uint16_t right_u = uint16_t(u[1] * 256), right_v = uint16_t(v[1] * 256);
-    const uint16_t left_u_step = edge_step(u[0], u[2], level);
-    const uint16_t left_v_step = edge_step(v[0], v[2], level);
-    const uint16_t right_u_step = edge_step(u[1], u[3], level);
-    const uint16_t right_v_step = edge_step(v[1], v[3], level);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    uint16_t left_u = uint16_t(u[0] * scale), left_v = uint16_t(v[0] * scale);
+    uint16_t right_u = uint16_t(u[1] * scale), right_v = uint16_t(v[1] * scale);
+    const auto edge = [&](int32_t top, int32_t bottom) {
+        return uint16_t(uint32_t(shift_signed(bottom * scale - top * scale, level)));
+    };
+    const uint16_t left_u_step = edge(u[0], u[2]);
+    const uint16_t left_v_step = edge(v[0], v[2]);
+    const uint16_t right_u_step = edge(u[1], u[3]);
+    const uint16_t right_v_step = edge(v[1], v[3]);
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
         const uint16_t u_step = row_step(left_u, right_u, level);
         const uint16_t v_step = row_step(left_v, right_v, level);
         uint64_t cur = edges.left;
         uint16_t cu = left_u, cv = left_v;
         for (int x = 0; x < n; ++x) {
-            const uint32_t texel = texels[(uint32_t(cv) & 0xFF00u) | (uint32_t(cu) >> 8)];
-            pixel[x] = modulate_pixel(texel, gather(cur));
+            pixel[x] = PIXEL(texels, cu, cv, cur);
             cur = add(cur, step);
             cu = uint16_t(cu + u_step);
             cv = uint16_t(cv + v_step);
@@ -97,6 +99,103 @@ void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
         right_v = uint16_t(right_v + right_v_step);
     }
 }
+
+// The shade modulated by the texel the integer parts of the coordinates
+// name, or by the bilinear texel there.
+uint32_t nearest_pixel(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
+    return modulate_pixel(texels[(v & 0xFF00u) | (u >> 8)], gather(colour));
+}
+
+uint32_t bilinear_pixel(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
+    return modulate_pixel(bilinear_texel(texels, u, v), gather(colour));
+}
+
+}  // namespace
+
+void fill_block_textured_portable(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    textured_fill_lanes<nearest_pixel>(pixel, corners, texels, level, pitch, 256);
+}
+
+void fill_block_textured_filtered_portable(uint32_t* pixel, const FillCorners& corners,
+                                           const uint32_t* texels, int level, int32_t pitch) {
+    textured_fill_lanes<bilinear_pixel>(pixel, corners, texels, level, pitch, 1);
+}
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+
+// bilinear_texel's lanes, two texels a register: (left, right) of the upper
+// row, then of the lower one; every product stays below 65,536. The channels
+// come out in the low four 16-bit lanes.
+inline __m128i bilinear_lanes(const uint32_t* texels, uint32_t u, uint32_t v) {
+    const uint32_t su = (u - 128u) & 0xFFFFu, sv = (v - 128u) & 0xFFFFu;
+    const uint32_t x0 = su >> 8, y0 = (sv >> 8) * 256u;
+    const uint32_t x1 = (x0 + 1u) & 0xFFu, y1 = (y0 + 256u) & 0xFF00u;
+    const short fu = short(su & 0xFFu), fv = short(sv & 0xFFu);
+    const __m128i zero = _mm_setzero_si128();
+    const auto pair = [&](uint32_t a, uint32_t b) {
+        return _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+    };
+    // Weights (256 - f) in lanes 0..3 and f in lanes 4..7, from one broadcast.
+    const __m128i full = _mm_set1_epi16(256);
+    const auto weights = [&](short f) {
+        const __m128i w = _mm_set1_epi16(f);
+        return _mm_unpacklo_epi64(_mm_sub_epi16(full, w), w);
+    };
+    const __m128i across = weights(fu);
+    const __m128i upper = _mm_mullo_epi16(pair(texels[y0 + x0], texels[y0 + x1]), across);
+    const __m128i lower = _mm_mullo_epi16(pair(texels[y1 + x0], texels[y1 + x1]), across);
+    const __m128i rows = _mm_srli_epi16(
+        _mm_add_epi16(_mm_unpacklo_epi64(upper, lower), _mm_unpackhi_epi64(upper, lower)), 8);
+    const __m128i blended = _mm_mullo_epi16(rows, weights(fv));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(blended, _mm_srli_si128(blended, 8)),
+                                      _mm_set1_epi16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+
+}  // namespace
+
+uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
+    const __m128i lanes = bilinear_lanes(texels, u, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, _mm_setzero_si128())));
+}
+
+namespace {
+
+// bilinear_pixel with the bilinear texel and the modulation in SSE2 lanes:
+// the shade is the integer part of the colour lanes, and s + floor(t * s /
+// 256) is the high half of (t * 256) * s added to s, limited to 255 by the
+// pack.
+uint32_t bilinear_pixel_sse2(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
+    const __m128i shade = _mm_srli_epi16(_mm_set_epi64x(0, int64_t(colour)), 8);
+    const __m128i texel = _mm_slli_epi16(bilinear_lanes(texels, u, v), 8);
+    const __m128i m = _mm_add_epi16(shade, _mm_mulhi_epu16(texel, shade));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, _mm_setzero_si128())));
+}
+
+}  // namespace
+
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    textured_fill_lanes<bilinear_pixel_sse2>(pixel, corners, texels, level, pitch, 1);
+}
+
+#else
+
+uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
+    return bilinear_texel(texels, u, v);
+}
+
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    fill_block_textured_filtered_portable(pixel, corners, texels, level, pitch);
+}
+
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -208,10 +307,10 @@ __m128i modulated(__m128i texel_high, __m128i shade) {
 
 // The fills for one block size: loop bounds known to the compiler.
 template <int LEVEL>
-void colour_fill(uint32_t* pixel, const FillCorners& corners) {
+void colour_fill(uint32_t* pixel, const FillCorners& corners, int32_t pitch) {
     constexpr int n = 1 << LEVEL;
     ColourEdgesSse2 edges(corners, LEVEL);
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         __m128i cur, step;
         edges.row(&cur, &step);
         if (n == 2) {
@@ -235,7 +334,8 @@ void colour_fill(uint32_t* pixel, const FillCorners& corners) {
 // one for the four texels. Texture coordinates in 32-bit lanes (u, v of row 0,
 // then of row 1), so that the edge step is shifted from the full difference;
 // only their low 16 bits count, as in the lanes above.
-void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* texels) {
+void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* texels,
+                       int32_t pitch) {
     const __m128i zero = _mm_setzero_si128();
     const auto pair = [](const void* at) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -281,19 +381,20 @@ void textured_fill_2x2(uint32_t* pixel, const FillCorners& c, const uint32_t* te
     const __m128i high = modulated(_mm_unpackhi_epi8(zero, four), shades(row_1));
     const __m128i both = _mm_packus_epi16(low, high);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), both);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + FRAME_WIDTH), _mm_srli_si128(both, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel + pitch), _mm_srli_si128(both, 8));
 }
 
 // Blocks of 4x4 and 8x8 pixels (2x2 ones have a fill of their own).
 template <int LEVEL>
-void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels) {
+void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
+                   int32_t pitch) {
     static_assert(LEVEL == 2 || LEVEL == 3, "rows of four or eight pixels");
     constexpr int n = 1 << LEVEL;
     uint16_t index[64];
     texel_indices<LEVEL>(corners, index);
     ColourEdgesSse2 edges(corners, LEVEL);
     const __m128i zero = _mm_setzero_si128();
-    for (int row = 0; row < n; ++row, pixel += FRAME_WIDTH) {
+    for (int row = 0; row < n; ++row, pixel += pitch) {
         __m128i cur, step;
         edges.row(&cur, &step);
         const uint16_t* at = index + row;
@@ -320,32 +421,32 @@ void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* 
 
 }  // namespace
 
-void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
     switch (level) {
-    case 1: colour_fill<1>(pixel, corners); break;
-    case 2: colour_fill<2>(pixel, corners); break;
-    default: colour_fill<3>(pixel, corners); break;
+    case 1: colour_fill<1>(pixel, corners, pitch); break;
+    case 2: colour_fill<2>(pixel, corners, pitch); break;
+    default: colour_fill<3>(pixel, corners, pitch); break;
     }
 }
 
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
-                         int level) {
+                         int level, int32_t pitch) {
     switch (level) {
-    case 1: textured_fill_2x2(pixel, corners, texels); break;
-    case 2: textured_fill<2>(pixel, corners, texels); break;
-    default: textured_fill<3>(pixel, corners, texels); break;
+    case 1: textured_fill_2x2(pixel, corners, texels, pitch); break;
+    case 2: textured_fill<2>(pixel, corners, texels, pitch); break;
+    default: textured_fill<3>(pixel, corners, texels, pitch); break;
     }
 }
 
 #else
 
-void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level) {
-    fill_block_colour_portable(pixel, corners, level);
+void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
+    fill_block_colour_portable(pixel, corners, level, pitch);
 }
 
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
-                         int level) {
-    fill_block_textured_portable(pixel, corners, texels, level);
+                         int level, int32_t pitch) {
+    fill_block_textured_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif

@@ -61,4 +61,24 @@ inline uint32_t modulate_pixel(uint32_t texel, uint32_t shade) {
     return add_saturated(shade, red | green | blue);
 }
 
+// The texel at 8.8 texture coordinates (u, v), 0..65535 each, interpolated
+// bilinearly between the four texels around it. Texel (i, j) has its centre at
+// (i + 0.5, j + 0.5), so a coordinate whose fraction is one half gives that
+// texel alone; neighbours wrap around the 256-texel square. All four channels
+// at once, one 16-bit lane each: across, t * (256 - f) + t' * f is at most
+// 65,280; that sum's integer part is then blended down the same way and
+// rounded, halves up.
+inline uint32_t bilinear_texel(const uint32_t* texels, uint32_t u, uint32_t v) {
+    const uint32_t su = (u - 128u) & 0xFFFFu, sv = (v - 128u) & 0xFFFFu;
+    const uint32_t x0 = su >> 8, y0 = (sv >> 8) * 256u;
+    const uint32_t x1 = (x0 + 1u) & 0xFFu, y1 = (y0 + 256u) & 0xFF00u;
+    const uint64_t fu = su & 0xFFu, fv = sv & 0xFFu;
+    const auto lanes = [](uint32_t texel) { return spread(texel) >> 8; };   // channel per lane
+    const uint64_t top = lanes(texels[y0 + x0]) * (256u - fu) + lanes(texels[y0 + x1]) * fu;
+    const uint64_t bottom = lanes(texels[y1 + x0]) * (256u - fu) + lanes(texels[y1 + x1]) * fu;
+    const uint64_t blended = ((top >> 8) & LANE_LOW_BYTES) * (256u - fv) +
+                             ((bottom >> 8) & LANE_LOW_BYTES) * fv + LANE_LOW_BITS * 128u;
+    return gather(blended);
+}
+
 }  // namespace render_lanes

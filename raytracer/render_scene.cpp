@@ -22,10 +22,7 @@ void trace_scene_grid(TracerContext& context, Scene& scene, int32_t time) {
         for (int k = 0; k < GRID_COLUMNS; ++k)
             world[k] = camera_rotation(*scene.camera,
                                        directions[samples[k].pixel_x + samples[k].row_offset]);
-        for (int k = 0; k < GRID_COLUMNS; ++k) {
-            scene.ray_direction = world[k];
-            trace_sample(context, scene, samples[k]);
-        }
+        for (int k = 0; k < GRID_COLUMNS; ++k) trace_sample(context, scene, world[k], samples[k]);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "raytracer/shading_steps.h"
 
 void reset_tracer_context(TracerContext& context) {
-    std::memset(&context.report, 0, sizeof context.report);
     context.last_occluder = NO_OCCLUDER;
 }
 
@@ -22,27 +21,7 @@ void add_specular(const SceneObject& object, const SceneLight&, Vector3 reflecte
     specular_term(object, reflected, hit_point, sample, hit.lit);
 }
 
-void trace_sample(TracerContext& context, Scene& scene, GridSample& sample) {
-    HitRecord hit;
-    HitPoint hit_point;
-    const SceneObject* hit_object = shade_hit(context, scene, sample, hit, hit_point);
-    if (!hit_object) return;
-    const SceneObject& object = *hit_object;
-
-    // The steps of trace_sample_plain with the sums in a local array rather
-    // than in the record (the shadow darkening of shadow_test done here).
-    float lit[3] = {hit.lit[0], hit.lit[1], hit.lit[2]};
-    for (int j = 0; j < scene.light_count; ++j) {
-        const SceneLight& light = *scene.lights[j];
-        direction_to_light(light, hit_point);
-        diffuse_term(object, hit_point, hit, lit);
-        if (object.receives_shadow &&
-            shadow_blocked(context, scene, light, hit_point, hit, sample, j)) {
-            for (int k = 0; k < 3; ++k) lit[k] -= SHADOW_DARKENING;
-        }
-        // Once a light is found blocked, no later light adds a highlight here.
-        if (sample.shadow_code == 0)
-            specular_term(object, hit_point.reflected, hit_point, sample, lit);
-    }
-    store_colour(sample, hit, object, lit);
+void trace_sample(TracerContext& context, const Scene& scene, Vector3 direction,
+                  GridSample& sample) {
+    trace_with_lights<false>(context, scene, direction, sample);
 }

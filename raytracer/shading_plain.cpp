@@ -6,10 +6,11 @@
 // way.
 #include "raytracer/shading_steps.h"
 
-void trace_sample_plain(TracerContext& context, Scene& scene, GridSample& sample) {
+void trace_sample_plain(TracerContext& context, const Scene& scene, Vector3 direction,
+                        GridSample& sample) {
     HitRecord hit;
     HitPoint hit_point;
-    const SceneObject* hit_object = shade_hit(context, scene, sample, hit, hit_point);
+    const SceneObject* hit_object = shade_hit(scene, direction, sample, hit, hit_point);
     if (!hit_object) return;
     const SceneObject& object = *hit_object;
     for (int j = 0; j < scene.light_count; ++j) {

@@ -9,19 +9,19 @@ namespace {
 
 // The occluder remembered from an earlier shadow ray, when it can be probed
 // for this hit: a shadow-casting sphere of this scene other than the hit object.
-SceneObject* cached_occluder(const TracerContext& context, Scene& scene, const HitRecord& hit) {
+const SceneObject* cached_occluder(const TracerContext& context, const Scene& scene,
+                                   const HitRecord& hit) {
     const int32_t index = context.last_occluder;
     if (index == NO_OCCLUDER || index < 0 || index >= scene.object_count) return nullptr;
     if (index == hit.object_index) return nullptr;
-    SceneObject* object = scene.objects[index];
+    const SceneObject* object = scene.objects[index];
     if (object->type != OBJECT_SPHERE || !object->casts_shadow) return nullptr;
     return object;
 }
 
 // The distance along the shadow ray (P, L) to object i, not a box, whose
 // direction is that of its rotation group in `ray`.
-float shadow_distance(TracerContext& context, const Scene& scene, int i,
-                      const GroupDirections& ray, Vector3 P, Vector3 L) {
+float shadow_distance(const Scene& scene, int i, const GroupDirections& ray, Vector3 P) {
     const SceneObject& object = *scene.objects[i];
     const RotationGroups& groups = scene.rotation_groups;
     const int g = groups.of_object[i];
@@ -38,8 +38,7 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
         const CompositeRay parts = {to_object_space(object, vec_sub(P, object.position)), D,
                                     to_object_space(sub, vec_sub(P, sub.position)),
                                     ray.direction[groups.of_sub_object[i]]};
-        Vector3 origin = P, direction = L;
-        return composite_of_parts(context.report, parts, origin, direction, object);
+        return composite_of_parts(parts, object).distance;
     }
     default:
         return NO_HIT;
@@ -54,7 +53,7 @@ float shadow_distance(TracerContext& context, const Scene& scene, int i,
 // instructions (0.8 %), slot 2 as many and slot 5 2.4 M fewer (callgrind,
 // release build, --scene SLOT --frames 60).
 __attribute__((always_inline)) inline int32_t find_blocker(
-    TracerContext& context, Scene& scene, const SceneLight& light, int32_t light_index, Vector3 P,
+    const Scene& scene, const SceneLight& light, int32_t light_index, Vector3 P,
     Vector3 L, float tl, const HitRecord& hit) {
     // Objects outside the light's cones cannot block: their tests would say so.
     const BoxTable& boxes = scene.box_table;
@@ -78,7 +77,7 @@ __attribute__((always_inline)) inline int32_t find_blocker(
     const int32_t first_box = lowest_bit(blocking_boxes);
     if (first_box >= 0) others &= (uint64_t(1) << first_box) - 1;
     for (int32_t i = lowest_bit(others); i >= 0; others &= others - 1, i = lowest_bit(others)) {
-        const float t = shadow_distance(context, scene, i, ray, P, L);
+        const float t = shadow_distance(scene, i, ray, P);
         if (t < tl && t >= 0.0f) return i;
     }
     return first_box;
@@ -86,13 +85,13 @@ __attribute__((always_inline)) inline int32_t find_blocker(
 
 }  // namespace
 
-bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& light,
+bool shadow_blocked(TracerContext& context, const Scene& scene, const SceneLight& light,
                     const HitPoint& hit_point, const HitRecord& hit, GridSample& sample,
                     int32_t light_index) {
     const Vector3 P = hit_point.point;
     const Vector3 L = hit_point.to_light;
     int32_t blocker = -1;
-    if (SceneObject* cached = cached_occluder(context, scene, hit)) {
+    if (const SceneObject* cached = cached_occluder(context, scene, hit)) {
         // No distance limit here: a sphere beyond the light also blocks it.
         const Vector3 origin = to_object_space(*cached, vec_sub(P, cached->position));
         const Vector3 direction = to_object_space(*cached, L);
@@ -101,7 +100,7 @@ bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& ligh
     if (blocker < 0) {
         // Distance to the light measured along z only.
         const float tl = (light.position.z - P.z) / L.z;
-        blocker = find_blocker(context, scene, light, light_index, P, L, tl, hit);
+        blocker = find_blocker(scene, light, light_index, P, L, tl, hit);
         context.last_occluder = blocker < 0 ? NO_OCCLUDER : blocker;
         if (blocker < 0) return false;
     }
@@ -109,7 +108,7 @@ bool shadow_blocked(TracerContext& context, Scene& scene, const SceneLight& ligh
     return true;
 }
 
-void shadow_test(TracerContext& context, Scene& scene, const SceneLight& light,
+void shadow_test(TracerContext& context, const Scene& scene, const SceneLight& light,
                  const HitPoint& hit_point, HitRecord& hit, GridSample& sample,
                  int32_t light_index) {
     if (!shadow_blocked(context, scene, light, hit_point, hit, sample, light_index)) return;

@@ -148,29 +148,22 @@ inline int32_t box_camera_face_axis(const AxisReciprocals& reciprocals,
     return axis;
 }
 
-inline float box_from_camera(IntersectionReport& report, Vector3, Vector3 D,
-                             const SceneObject& object) {
-    int32_t axis = 0;
-    const float t = box_camera_distance(axis_reciprocals(D), object, axis);
-    if (t != NO_HIT) report.face_axis = uint8_t(axis);
-    return t;
+// The camera form of the one-box test; `axis` gets the face's axis on a hit.
+inline float box_from_camera(Vector3, Vector3 D, const SceneObject& object, int32_t& axis) {
+    return box_camera_distance(axis_reciprocals(D), object, axis);
 }
 
-// box_ray with the reciprocals of D given; `limit` as for clip_box.
-inline float box_ray(IntersectionReport& report, Vector3 O, Vector3 D,
-                     const AxisReciprocals& reciprocals, const SceneObject& object,
-                     float limit = INFINITY) {
+// box_ray with the reciprocals of D given; `limit` as for clip_box. `axis`
+// gets the face's axis on a hit.
+inline float box_ray(Vector3 O, Vector3 D, const AxisReciprocals& reciprocals,
+                     const SceneObject& object, int32_t& axis, float limit = INFINITY) {
     Slabs slabs;
     if (!clip_box(O, D, reciprocals, object, slabs, limit)) return NO_HIT;
-    int32_t axis = 0;
-    const float t = slabs.distance(axis);
-    report.face_axis = uint8_t(axis);
-    return t;
+    return slabs.distance(axis);
 }
 
-inline float box_ray(IntersectionReport& report, Vector3 O, Vector3 D,
-                     const SceneObject& object) {
-    return box_ray(report, O, D, axis_reciprocals(D), object);
+inline float box_ray(Vector3 O, Vector3 D, const SceneObject& object, int32_t& axis) {
+    return box_ray(O, D, axis_reciprocals(D), object, axis);
 }
 
 inline float cylinder_b(Vector3 O, Vector3 D) { return -2.0f * (O.x * D.x + O.z * D.z); }

@@ -1,6 +1,6 @@
 // World normals at a chosen hit. Boxes shade like rounded bodies (the direction
 // from the centre, not the face normal); cylinders carry the object-space
-// normal left by the mapping step back with the same rotation that carried the
+// normal that the mapping step found back with the same rotation that carried the
 // ray in, not its inverse; the cavity wall of a composite points towards the
 // carved region's centre.
 #include "raytracer/internal.h"
@@ -24,8 +24,7 @@ Vector3 plane_normal(const SceneObject& plane) {
     return {c[2] * s[1] * s[0] - s[2] * c[0], s[2] * s[1] * s[0] + c[2] * c[0], c[1] * s[0]};
 }
 
-Vector3 composite_normal(const TracerContext& context, const SceneObject& q, Vector3 P) {
-    const int32_t part = context.report.composite_part;
+Vector3 composite_normal(const SceneObject& q, int32_t part, Vector3 mapping, Vector3 P) {
     const SceneObject& p = part == 0 ? q : *q.sub_object;
     switch (q.part_types[part]) {
     case OBJECT_SPHERE:
@@ -33,32 +32,28 @@ Vector3 composite_normal(const TracerContext& context, const SceneObject& q, Vec
     case OBJECT_BOX:
         return part == 0 ? box_normal(p, P) : negated(box_normal(p, P));
     case OBJECT_CYLINDER:
-        return to_object_space(q, q.normal);
+        return to_object_space(q, mapping);
     default:
-        return q.normal;
+        return mapping;
     }
 }
 
 }  // namespace
 
-void compute_normal(const TracerContext& context, SceneObject& object, Vector3 point) {
+Vector3 compute_normal(const SceneObject& object, int32_t composite_part, Vector3 mapping,
+                       Vector3 point) {
     switch (object.type) {
     case OBJECT_SPHERE:
-        object.normal = sphere_normal(object, point);
-        break;
+        return sphere_normal(object, point);
     case OBJECT_BOX:
-        object.normal = box_normal(object, point);
-        break;
+        return box_normal(object, point);
     case OBJECT_CYLINDER:
-        object.normal = to_object_space(object, object.normal);
-        break;
+        return to_object_space(object, mapping);
     case OBJECT_PLANE:
-        object.normal = plane_normal(object);
-        break;
+        return plane_normal(object);
     case OBJECT_COMPOSITE:
-        object.normal = composite_normal(context, object, point);
-        break;
+        return composite_normal(object, composite_part, mapping, point);
     default:
-        break;
+        return mapping;
     }
 }

@@ -195,9 +195,8 @@ TEST_F(NaNShadowTest, CameraRaysOfEitherSignGiveTheSameSample) {
         GridSample s[2];
         TracerContext context[2];
         for (int flip = 0; flip < 2; ++flip) {
-            t.scene.ray_direction = flip ? nan_signs_flipped(d) : d;
             s[flip] = GridSample{};
-            trace_sample(context[flip], t.scene, s[flip]);
+            trace_sample(context[flip], t.scene, flip ? nan_signs_flipped(d) : d, s[flip]);
         }
         const auto fields = [](const GridSample& g) {
             return std::vector<int64_t>{g.object_code, g.tex_u,     g.tex_v,    g.colour,
@@ -300,9 +299,9 @@ TEST_F(BoxTableTest, CameraLanesGiveTheOneBoxDistances) {
                 EXPECT_FALSE(acceptable >> i & 1u);
                 continue;
             }
-            IntersectionReport report{};
+            int32_t axis = 0;
             const Vector3 D = to_object_space(box, d);
-            const float expected = box_from_camera(report, box.camera_local, D, box);
+            const float expected = box_from_camera(box.camera_local, D, box, axis);
             const int slot = scene.box_table.slot_of_object[i];
             EXPECT_EQ(bits_of(lanes[slot]), bits_of(expected)) << "box " << i;
             EXPECT_EQ(bits_of(portable[slot]), bits_of(expected)) << "box " << i;
@@ -343,9 +342,9 @@ TEST_F(BoxTableTest, ShadowLanesBlockWhereTheOneBoxTestsDo) {
         for (int i = 0; i < scene.object_count; ++i) {
             const SceneObject& box = *scene.objects[i];
             if (box.type != OBJECT_BOX) continue;
-            IntersectionReport report{};
-            const float d = box_ray(report, to_object_space(box, vec_sub(P, box.position)),
-                                    to_object_space(box, L), box);
+            int32_t axis = 0;
+            const float d = box_ray(to_object_space(box, vec_sub(P, box.position)),
+                                    to_object_space(box, L), box, axis);
             const bool expected = d < tl && d >= 0.0f;
             EXPECT_EQ(bool(lanes >> i & 1u), expected) << "box " << i;
             EXPECT_EQ(bool(portable >> i & 1u), expected) << "box " << i;

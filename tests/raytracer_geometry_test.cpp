@@ -155,14 +155,11 @@ float from_camera(SceneObject& o, Vector3 origin, Vector3 direction) {
     set_rotation(o, 0, 0, 0);
     scene.ray_origin = origin;
     prepare_frame(scene);
-    TracerContext context{};
-    Vector3 O = o.camera_local, D = direction;
-    return intersect_from_camera(context, O, D, o);
+    return intersect_from_camera(o.camera_local, direction, o).distance;
 }
 
 float other_ray(SceneObject& o, Vector3 origin, Vector3 direction) {
-    TracerContext context{};
-    return intersect_ray(context, origin, direction, o);
+    return intersect_ray(origin, direction, o).distance;
 }
 
 TEST(SphereTests, DistancesOfTheRayAndCameraForms) {
@@ -229,11 +226,10 @@ TEST(BoxTests, DistancesAndFaceAxes) {
     };
     for (const Case& c : cases) {
         for (int form = 0; form < 2; ++form) {
-            TracerContext context{};
-            context.report.face_axis = 9;
+            int32_t axis = 9;
             float t;
             if (form == 0) {
-                t = box_ray(context.report, c.origin, c.direction, b);
+                t = box_ray(c.origin, c.direction, b, axis);
             } else {
                 Scene scene{};
                 scene.objects[0] = &b;
@@ -241,11 +237,11 @@ TEST(BoxTests, DistancesAndFaceAxes) {
                 set_rotation(b, 0, 0, 0);
                 scene.ray_origin = c.origin;
                 prepare_frame(scene);
-                t = box_from_camera(context.report, b.camera_local, c.direction, b);
+                t = box_from_camera(b.camera_local, c.direction, b, axis);
             }
             EXPECT_NEAR(t, c.expected, 1e-5f) << c.name << " form " << form;
             // A miss leaves the face axis as it was.
-            EXPECT_EQ(context.report.face_axis, c.face) << c.name << " form " << form;
+            EXPECT_EQ(axis, c.face) << c.name << " form " << form;
         }
     }
 }
@@ -255,34 +251,32 @@ TEST(BoxTests, NearlyParallelAxisChecksOnlyTheSlab) {
     // (inclusively) and the axis is skipped.
     SceneObject b{};
     b.half_size = {1, 1, 1};
-    TracerContext context{};
-    EXPECT_EQ(box_ray(context.report, {1, 0, -5}, {1e-8f, 0, 1}, b), 4.0f);
-    EXPECT_EQ(box_ray(context.report, {1.5f, 0, -5}, {1e-8f, 0, 1}, b), NO_HIT);
+    int32_t axis = 0;
+    EXPECT_EQ(box_ray({1, 0, -5}, {1e-8f, 0, 1}, b, axis), 4.0f);
+    EXPECT_EQ(box_ray({1.5f, 0, -5}, {1e-8f, 0, 1}, b, axis), NO_HIT);
 }
 
 TEST(BoxTests, SpanReportsBothEndsAndAxes) {
     SceneObject b{};
     b.half_size = {1, 2, 3};
-    IntersectionReport report{};
     float span[2];
-    box_span(report, {-5, 0, 0}, {1, 0, 0}, b, span, 1);
+    int32_t axes[2] = {9, 9};
+    box_span({-5, 0, 0}, {1, 0, 0}, b, span, axes);
     EXPECT_EQ(span[0], 4.0f);
     EXPECT_EQ(span[1], 6.0f);
-    EXPECT_EQ(report.part_axes[1][0], 0);
-    EXPECT_EQ(report.part_axes[1][1], 0);
+    EXPECT_EQ(axes[0], 0);
+    EXPECT_EQ(axes[1], 0);
     // From inside: (far, near) with the axes swapped.
-    box_span(report, {0, 0, 0}, {0, 1, 0}, b, span, 0);
+    box_span({0, 0, 0}, {0, 1, 0}, b, span, axes);
     EXPECT_EQ(span[0], 2.0f);
     EXPECT_EQ(span[1], -2.0f);
-    EXPECT_EQ(report.part_axes[0][0], 1);
-    EXPECT_EQ(report.part_axes[0][1], 1);
-    report.face_axis = 7;
-    box_span(report, {0, 5, 0}, {0, 1, 0}, b, span, 0);
+    EXPECT_EQ(axes[0], 1);
+    EXPECT_EQ(axes[1], 1);
+    box_span({0, 5, 0}, {0, 1, 0}, b, span, axes);
     EXPECT_EQ(span[0], NO_HIT);
     EXPECT_EQ(span[1], NO_HIT);
-    EXPECT_EQ(report.part_axes[0][0], 0);
-    EXPECT_EQ(report.part_axes[0][1], 0);
-    EXPECT_EQ(report.face_axis, 7);   // spans never touch the face axis
+    EXPECT_EQ(axes[0], 0);
+    EXPECT_EQ(axes[1], 0);
 }
 
 SceneObject cylinder_of(float radius, float y_min, float y_max) {
@@ -365,7 +359,7 @@ TEST(CompositeTests, DecisionCases) {
         Vector3 sphere_position;
         float sphere_radius;
         float expected;
-        int32_t part;   // -1: the report is left alone
+        int32_t part;   // -1: a miss, whose part means nothing
     };
     // A box of half size 30 at the origin minus a sphere; the ray runs from
     // (0, 0, -128) along +z, so part 0 spans 98..158.
@@ -381,23 +375,38 @@ TEST(CompositeTests, DecisionCases) {
         TestScene t({box_minus_sphere({0, 0, 0}, {30, 30, 30}, k.sphere_position,
                                       k.sphere_radius)},
                     {}, {0, 0, -128});
-        TracerContext context{};
-        context.report.composite_part = -1;
-        Vector3 O = {0, 0, -128}, D = {0, 0, 1};
-        EXPECT_EQ(intersect_ray(context, O, D, t.object(0)), k.expected) << k.name;
-        EXPECT_EQ(context.report.composite_part, k.part) << k.name;
+        const ShapeHit hit = intersect_ray({0, 0, -128}, {0, 0, 1}, t.object(0));
+        EXPECT_EQ(hit.distance, k.expected) << k.name;
+        if (k.part >= 0) {
+            EXPECT_EQ(hit.composite_part, k.part) << k.name;
+        }
         if (k.part == 1) {
             // The ray is handed back in the carved part's space.
-            EXPECT_EQ(O.z, -128 - k.sphere_position.z) << k.name;
+            EXPECT_EQ(hit.origin.z, -128 - k.sphere_position.z) << k.name;
         }
     }
 }
 
+TEST(CompositeTests, CarvedBoxHitNamesTheFaceOfItsSecondEnd) {
+    // A sphere of radius 30 minus a slab h (40, 40, 5) at z = -28: along +z
+    // from z = -128 the spans are (98, 158) and (95, 105), so the cavity wall
+    // at 105 is seen, the slab's far face across z.
+    ObjectSetup c = sphere_setup({0, 0, 0}, 30);
+    c.type = OBJECT_COMPOSITE;
+    c.part_types[0] = OBJECT_SPHERE;
+    c.part_types[1] = OBJECT_BOX;
+    c.sub_position = {0, 0, -28};
+    c.sub_half_size = {40, 40, 5};
+    TestScene t({c}, {}, {0, 0, -128});
+    const ShapeHit hit = intersect_ray({0, 0, -128}, {0, 0, 1}, t.object(0));
+    EXPECT_EQ(hit.distance, 105.0f);
+    EXPECT_EQ(hit.composite_part, 1);
+    EXPECT_EQ(hit.face_axis, 2);
+}
+
 TEST(CompositeTests, PartZeroMissedIsAMiss) {
     TestScene t({box_minus_sphere({0, 0, 0}, {30, 30, 30}, {0, 0, -60}, 20)}, {}, {0, 0, -128});
-    TracerContext context{};
-    Vector3 O = {0, 40, -128}, D = {0, 0, 1};
-    EXPECT_LT(intersect_from_camera(context, O, D, t.object(0)), 0.0f);
+    EXPECT_LT(intersect_from_camera({0, 40, -128}, {0, 0, 1}, t.object(0)).distance, 0.0f);
 }
 
 TEST(CompositeTests, RotationTurnsBothParts) {
@@ -423,9 +432,7 @@ TEST(CompositeTests, RotationTurnsBothParts) {
     };
     for (const Case& k : cases) {
         set_rotation(t.object(0), 0, k.angle, 0);
-        TracerContext context{};
-        Vector3 O = k.origin, D = k.direction;
-        EXPECT_NEAR(intersect_ray(context, O, D, t.object(0)), k.expected, 1e-3f)
+        EXPECT_NEAR(intersect_ray(k.origin, k.direction, t.object(0)).distance, k.expected, 1e-3f)
             << k.angle << " " << k.direction.x;
     }
 }
@@ -434,47 +441,39 @@ TEST(CompositeTests, RotationTurnsBothParts) {
 
 TEST(Normals, ByShape) {
     TestScene t({sphere_setup({1, 2, 3}, 2), box_setup({0, 0, 0}, {1, 1, 1})}, {}, {0, 0, -9});
-    TracerContext context{};
-    compute_normal(context, t.object(0), {1, 2, 1});
-    EXPECT_EQ(t.object(0).normal.z, -1.0f);
+    const Vector3 none = {0, 0, 0};
+    EXPECT_EQ(compute_normal(t.object(0), 0, none, {1, 2, 1}).z, -1.0f);
     // Boxes shade like rounded bodies: the direction from the centre.
-    compute_normal(context, t.object(1), {1, 1, 0});
-    EXPECT_FLOAT_EQ(t.object(1).normal.x, std::sqrt(0.5f));
-    EXPECT_FLOAT_EQ(t.object(1).normal.y, std::sqrt(0.5f));
+    const Vector3 box = compute_normal(t.object(1), 0, none, {1, 1, 0});
+    EXPECT_FLOAT_EQ(box.x, std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(box.y, std::sqrt(0.5f));
 
     SceneObject plane{};
     plane.type = OBJECT_PLANE;
     set_rotation(plane, 0, 0, 0);
-    compute_normal(context, plane, {5, 0, 5});
-    EXPECT_EQ(plane.normal.y, 1.0f);
+    EXPECT_EQ(compute_normal(plane, 0, none, {5, 0, 5}).y, 1.0f);
     set_rotation(plane, PI_2, 0, 0);   // stands upright: its normal runs along +z
-    compute_normal(context, plane, {5, 0, 5});
-    EXPECT_NEAR(plane.normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(compute_normal(plane, 0, none, {5, 0, 5}).z, 1.0f, 1e-6f);
 
-    // A cylinder turns the object-space normal left by the mapping step with
-    // the object-space rotation itself.
+    // A cylinder turns the object-space normal of the mapping step with the
+    // object-space rotation itself.
     SceneObject cylinder = cylinder_of(1, -5, 5);
     set_rotation(cylinder, PI_2, 0, 0);
-    cylinder.normal = {0, 0, 1};
-    compute_normal(context, cylinder, {0, 0, 0});
-    EXPECT_NEAR(cylinder.normal.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(compute_normal(cylinder, 0, {0, 0, 1}, {0, 0, 0}).y, -1.0f, 1e-6f);
 }
 
 TEST(Normals, CavityWallPointsTowardsTheCarvedCentre) {
     TestScene t({box_minus_sphere({0, 0, 0}, {30, 30, 30}, {0, 0, -23}, 15)}, {}, {0, 0, -128});
-    TracerContext context{};
-    Vector3 O = {0, 0, -128}, D = {0, 0, 1};
-    const float distance = intersect_ray(context, O, D, t.object(0));
-    ASSERT_EQ(distance, 120.0f);
-    compute_normal(context, t.object(0), {0, 0, -8});
-    EXPECT_EQ(t.object(0).normal.z, -1.0f);   // from z = -8 towards the centre at -23
-    EXPECT_EQ(t.object(0).normal.x, 0.0f);
+    const ShapeHit hit = intersect_ray({0, 0, -128}, {0, 0, 1}, t.object(0));
+    ASSERT_EQ(hit.distance, 120.0f);
+    ASSERT_EQ(hit.composite_part, 1);
+    const Vector3 none = {0, 0, 0};
+    const Vector3 wall = compute_normal(t.object(0), hit.composite_part, none, {0, 0, -8});
+    EXPECT_EQ(wall.z, -1.0f);   // from z = -8 towards the centre at -23
+    EXPECT_EQ(wall.x, 0.0f);
     // The outer surface (part 0) points away from the box centre.
-    context.report.composite_part = 0;
-    compute_normal(context, t.object(0), {0, 0, -30});
-    EXPECT_EQ(t.object(0).normal.z, -1.0f);
-    compute_normal(context, t.object(0), {0, 30, 0});
-    EXPECT_EQ(t.object(0).normal.y, 1.0f);
+    EXPECT_EQ(compute_normal(t.object(0), 0, none, {0, 0, -30}).z, -1.0f);
+    EXPECT_EQ(compute_normal(t.object(0), 0, none, {0, 30, 0}).y, 1.0f);
 }
 
 // --- direction table and grid -----------------------------------------------------

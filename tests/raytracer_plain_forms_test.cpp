@@ -23,8 +23,6 @@ std::string where(int slot, int32_t time) {
     return "slot " + std::to_string(slot) + " at " + std::to_string(time) + " ms";
 }
 
-bool same_bits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Field by field: the record has padding.
 bool same_sample(const GridSample& a, const GridSample& b) {
     return a.object_code == b.object_code && a.pixel_x == b.pixel_x &&
@@ -35,9 +33,7 @@ bool same_sample(const GridSample& a, const GridSample& b) {
 }
 
 bool same_context(const TracerContext& a, const TracerContext& b) {
-    return a.last_occluder == b.last_occluder && a.report.face_axis == b.report.face_axis &&
-           a.report.composite_part == b.report.composite_part &&
-           std::memcmp(a.report.part_axes, b.report.part_axes, sizeof a.report.part_axes) == 0;
+    return a.last_occluder == b.last_occluder;
 }
 
 TEST(PlainForms, InlineLightingEqualsThePublicSteps) {
@@ -58,19 +54,10 @@ TEST(PlainForms, InlineLightingEqualsThePublicSteps) {
                     const Vector3 d = camera_rotation(
                         *scene.camera, scene.direction_table->directions[y * FRAME_WIDTH + x]);
                     GridSample a = {}, b = {};
-                    scene.ray_direction = d;
-                    trace_sample(fast, scene, a);
-                    const Vector3 normal_a =
-                        a.object_code ? scene.objects[a.object_code - OBJECT_CODE_BIAS]->normal
-                                      : Vector3{0, 0, 0};
-                    scene.ray_direction = d;
-                    trace_sample_plain(plain, scene, b);
-                    const Vector3 normal_b =
-                        b.object_code ? scene.objects[b.object_code - OBJECT_CODE_BIAS]->normal
-                                      : Vector3{0, 0, 0};
+                    trace_sample(fast, scene, d, a);
+                    trace_sample_plain(plain, scene, d, b);
                     hits += a.object_code != 0;
-                    if (!same_sample(a, b) || !same_context(fast, plain) ||
-                        !same_bits(normal_a, normal_b)) {
+                    if (!same_sample(a, b) || !same_context(fast, plain)) {
                         if (differing++ == 0)
                             ADD_FAILURE() << "first difference at pixel " << x << "," << y;
                     }

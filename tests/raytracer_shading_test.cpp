@@ -160,7 +160,6 @@ TEST(Shadows, BlockedLightStopsLaterHighlights) {
 TEST(NearestSearch, MissResetsFlagsAndKeepsStaleValues) {
     TestScene t({sphere_setup({0, 0, 0}, 10)}, {{0, 0, -100}}, {0, 0, -100});
     TracerContext context{};
-    t.scene.ray_direction = {0, 1, 0};
     GridSample s{};
     s.object_code = 40;
     s.shadow_code = 5;
@@ -173,7 +172,7 @@ TEST(NearestSearch, MissResetsFlagsAndKeepsStaleValues) {
     s.tex_v = 9;
     s.pixel_x = 16;
     s.row_offset = 320;
-    trace_sample(context, t.scene, s);
+    trace_sample(context, t.scene, {0, 1, 0}, s);
     EXPECT_EQ(s.object_code, 0);
     EXPECT_EQ(s.shadow_code, 0);
     EXPECT_EQ(s.textured, 0);
@@ -224,8 +223,8 @@ TEST(NearestSearch, HiddenBoxLeavesItsFaceAxis) {
 
 TEST(NearestSearch, CompositePartFollowsTheHitComposite) {
     // Composite 0 shows its cavity wall (part 1) head-on; composite 1, off to
-    // the side and tested later, is missed (which still rewrites the report's
-    // part). The sample and the normal must describe composite 0.
+    // the side and tested later, is missed. The sample and its light must
+    // describe composite 0.
     ObjectSetup seen = box_minus_sphere({0, 0, 0}, {30, 30, 30}, {0, 0, -23}, 15);
     ObjectSetup aside = box_minus_sphere({200, 0, 0}, {30, 30, 30}, {200, 0, 0}, 10);
     TestScene t({seen, aside}, {{0, 0, -100}}, {0, 0, -128});
@@ -233,8 +232,7 @@ TEST(NearestSearch, CompositePartFollowsTheHitComposite) {
     const GridSample s = t.trace_towards(context, {0, 0, 0});
     EXPECT_EQ(s.object_code, 32);
     EXPECT_EQ(s.composite_part, 1);
-    EXPECT_EQ(t.object(0).normal.z, -1.0f);   // the cavity wall faces the camera
-    EXPECT_NE(s.colour, grey(26));            // so it is lit
+    EXPECT_NE(s.colour, grey(26));   // the cavity wall faces the camera, so it is lit
 
     TestScene single({seen}, {{0, 0, -100}}, {0, 0, -128});
     const GridSample alone = single.trace_towards(context, {0, 0, 0});
@@ -260,12 +258,13 @@ TEST(TextureIntegers, RoundingConventions) {
 }
 
 // Runs both mapping steps for a hit at object-space point q.
-GridSample map(const TracerContext& context, SceneObject& o, Vector3 q,
+// `found` holds the composite part (and a box part's face) of the hit.
+GridSample map(const HitRecord& found, SceneObject& o, Vector3 q,
                GridSample start = GridSample{}) {
     GridSample s = start;
-    HitRecord hit{};
-    mapping_vector(context, o, s, q);
-    map_texture(o, s, q, hit);
+    HitRecord hit = found;
+    const Vector3 m = mapping_vector(o, hit, s, q);
+    map_texture(o, m, s, q, hit);
     return s;
 }
 
@@ -277,10 +276,10 @@ struct CoordinateCase {
     int32_t u, v;
 };
 
-void expect_coordinates(const TracerContext& context, SceneObject& o,
+void expect_coordinates(const HitRecord& found, SceneObject& o,
                         const std::vector<CoordinateCase>& cases) {
     for (const CoordinateCase& c : cases) {
-        const GridSample s = map(context, o, c.q);
+        const GridSample s = map(found, o, c.q);
         EXPECT_EQ(s.textured, 1) << c.name;
         EXPECT_EQ(s.tex_u, c.u) << c.name;
         EXPECT_EQ(s.tex_v, c.v) << c.name;
@@ -292,8 +291,8 @@ TEST(TextureCoordinates, Sphere) {
     SceneObject& o = t.object(0);
     o.has_texture = 1;
     o.texture = texels.data();
-    const TracerContext context{};
-    expect_coordinates(context, o,
+    const HitRecord found{};
+    expect_coordinates(found, o,
                        {
                            {"top pole: v 0, u from 0/0", {0, 10, 0}, 0, 0},
                            // sin of the float nearest pi is not 0, so u is acos(0)
@@ -316,7 +315,7 @@ TEST(TextureCoordinates, BoxFacesAndPlane) {
     finalise_scene(t.scene);
     SceneObject& b = t.object(0);
     b.has_texture = p.has_texture = 1;
-    const TracerContext context{};
+    const HitRecord found{};
     struct FaceCase {
         int32_t face;
         Vector3 q;
@@ -329,11 +328,11 @@ TEST(TextureCoordinates, BoxFacesAndPlane) {
     for (const FaceCase& f : faces) {
         GridSample start{};
         start.box_face = f.face;
-        const GridSample s = map(context, b, f.q, start);
+        const GridSample s = map(found, b, f.q, start);
         EXPECT_EQ(s.tex_u, f.u) << f.face << " " << f.q.y;
         EXPECT_EQ(s.tex_v, f.v) << f.face << " " << f.q.y;
     }
-    expect_coordinates(context, p,
+    expect_coordinates(found, p,
                        {
                            {"lower corner", {-200, 0, -200}, 0, 0},
                            {"centre: 127.5 rounds to even", {0, 0, 0}, 128, 128},
@@ -351,9 +350,9 @@ TEST(TextureCoordinates, Cylinder) {
     o.extent_max.z = 160;
     finalise_scene(t.scene);
     o.has_texture = 1;
-    const TracerContext context{};
+    const HitRecord found{};
     // v subtracts the world y of the position and the upper limit: (0 - 32 - 160) * 0.796875
-    expect_coordinates(context, o,
+    expect_coordinates(found, o,
                        {
                            {"mx = 1", {16, 0, 0}, 0, 103},
                            {"mx = -1: 256, low 8 bits", {-16, 0, 0}, 0, 103},
@@ -361,9 +360,10 @@ TEST(TextureCoordinates, Cylinder) {
                            {"mirrored", {0, 192, 16}, 128, 0},
                        });
     // The mapping vector is the object-space normal the normal step turns.
-    map(context, o, {0, 5, -16});
-    EXPECT_EQ(o.normal.z, -1.0f);
-    EXPECT_EQ(o.normal.y, 0.0f);
+    GridSample s{};
+    const Vector3 m = mapping_vector(o, found, s, {0, 5, -16});
+    EXPECT_EQ(m.z, -1.0f);
+    EXPECT_EQ(m.y, 0.0f);
 }
 
 TEST(TextureCoordinates, UntexturedObjectKeepsOldCoordinates) {
@@ -376,9 +376,8 @@ TEST(TextureCoordinates, UntexturedObjectKeepsOldCoordinates) {
     s.tex_v = 12;
     HitRecord hit{};
     hit.lit[0] = 5;
-    const TracerContext context{};
-    mapping_vector(context, o, s, {0, 10, 0});
-    map_texture(o, s, {0, 10, 0}, hit);
+    const Vector3 m = mapping_vector(o, hit, s, {0, 10, 0});
+    map_texture(o, m, s, {0, 10, 0}, hit);
     EXPECT_EQ(s.textured, 0);
     EXPECT_EQ(s.tex_u, 11);
     EXPECT_EQ(s.tex_v, 12);
@@ -398,19 +397,18 @@ TEST(TextureCoordinates, CompositeParts) {
     SceneObject& o = t.object(0);
     o.has_texture = 1;
 
-    TracerContext context{};
-    context.report.composite_part = 0;
+    HitRecord found{};
+    found.composite_part = 0;
     // The sphere part cuts to the low 8 bits: 256 becomes 0, not 1.
-    GridSample s = map(context, o, {54, 0, 0});
+    GridSample s = map(found, o, {54, 0, 0});
     EXPECT_EQ(s.composite_part, 0);
     EXPECT_EQ(s.tex_u, 0);
     EXPECT_EQ(s.tex_v, 128);
 
-    // The carved box subtracts its half size; its face is the axis of the
-    // second end of its span.
-    context.report.composite_part = 1;
-    context.report.part_axes[1][0] = 2;
-    context.report.part_axes[1][1] = 0;
+    // The carved box subtracts its half size; its face is the one the hit
+    // names (the axis of the second end of its span).
+    found.composite_part = 1;
+    found.part_face = 0;
     struct Case {
         const char* name;
         Vector3 q;
@@ -422,7 +420,7 @@ TEST(TextureCoordinates, CompositeParts) {
         {"just below the upper edge: -1 gives 255", {50, 49.6f, 0}, 255, 128},
     };
     for (const Case& k : cases) {
-        s = map(context, o, k.q);
+        s = map(found, o, k.q);
         EXPECT_EQ(s.composite_part, 1) << k.name;
         EXPECT_EQ(s.box_face, 0) << k.name;
         EXPECT_EQ(s.tex_u, k.u) << k.name;
@@ -434,10 +432,9 @@ TEST(TextureCoordinates, CompositeParts) {
     TestScene u({d}, {}, {0, 0, -128});
     SceneObject& q = u.object(0);
     q.has_texture = 1;
-    context.report.composite_part = 0;
-    context.report.part_axes[0][0] = 0;
-    context.report.part_axes[0][1] = 2;
-    s = map(context, q, {20, 80, 20});
+    found.composite_part = 0;
+    found.part_face = 0;
+    s = map(found, q, {20, 80, 20});
     EXPECT_EQ(s.box_face, 0);
     EXPECT_EQ(s.tex_u, 255);
     EXPECT_EQ(s.tex_v, 255);

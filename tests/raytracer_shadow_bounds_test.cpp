@@ -41,14 +41,12 @@ protected:
     // The one-object shadow test of object i on the ray (P, L).
     float shadow_distance(int i, Vector3 P, Vector3 L) {
         SceneObject& object = t.object(i);
-        TracerContext context;
-        reset_tracer_context(context);
         Vector3 origin = P, direction = L;
         if (object.type != OBJECT_COMPOSITE) {
             origin = to_object_space(object, vec_sub(P, object.position));
             direction = to_object_space(object, L);
         }
-        return intersect_ray(context, origin, direction, object);
+        return intersect_ray(origin, direction, object).distance;
     }
 
     // Points whose rays to the light pass through, beside or just past the

@@ -102,9 +102,8 @@ public:
         Vector3 d = {target.x - scene.ray_origin.x, target.y - scene.ray_origin.y,
                      target.z - scene.ray_origin.z};
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        scene.ray_direction = {d.x / length, d.y / length, d.z / length};
         GridSample sample{};
-        trace_sample(context, scene, sample);
+        trace_sample(context, scene, {d.x / length, d.y / length, d.z / length}, sample);
         return sample;
     }
 

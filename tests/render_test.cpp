@@ -130,9 +130,9 @@ GridSample trace_at(TracerContext& context, Scene& scene, int32_t x, int32_t y) 
     GridSample s = {};
     s.pixel_x = x;
     s.row_offset = y * FRAME_WIDTH;
-    scene.ray_direction =
-        rotate_by_camera(*scene.camera, scene.direction_table->directions[x + y * FRAME_WIDTH]);
-    trace_sample(context, scene, s);
+    trace_sample(context, scene,
+                 rotate_by_camera(*scene.camera, scene.direction_table->directions[x + y * FRAME_WIDTH]),
+                 s);
     return s;
 }
 
@@ -190,8 +190,9 @@ TEST(UniformFill, BlackToRedBlockNeverReachesTheCornerValue) {
     EXPECT_EQ(at(frame, 0, 8), MARKER);   // and before BL's row
 }
 
-using ColourFill = void (*)(uint32_t*, const FillCorners&, int);
-using TexturedFillFunction = void (*)(uint32_t*, const FillCorners&, const uint32_t*, int);
+using ColourFill = void (*)(uint32_t*, const FillCorners&, int, int32_t);
+using TexturedFillFunction = void (*)(uint32_t*, const FillCorners&, const uint32_t*, int,
+                                      int32_t);
 const ColourFill COLOUR_FILLS[] = {fill_block_colour, fill_block_colour_portable};
 const TexturedFillFunction TEXTURED_FILLS[] = {fill_block_textured, fill_block_textured_portable};
 
@@ -207,7 +208,7 @@ TEST(UniformFill, ColoursMatchTheChannelByChannelInterpolation) {
             if (trial % 5 == 0) c |= 0xFF00FF;   // extremes next to each other
             if (trial % 7 == 0) c &= 0x00FF00;
         }
-        fill_block_colour(frame.data(), corners, level);
+        fill_block_colour(frame.data(), corners, level, FRAME_WIDTH);
         const std::vector<uint32_t> expected = reference_colours(corners.colour, level);
         const int n = 1 << level;
         for (int y = 0; y < n; ++y)
@@ -270,7 +271,7 @@ TEST_F(TexturedFill, MatchesTheReferenceForArbitraryCorners) {
             corners.tex_u[k] = int32_t(random() & 0xFF);
             corners.tex_v[k] = int32_t(random() & 0xFF);
         }
-        fill_block_textured(frame.data(), corners, texels.data(), level);
+        fill_block_textured(frame.data(), corners, texels.data(), level, FRAME_WIDTH);
         const std::vector<uint32_t> colours = reference_colours(corners.colour, level);
         const std::vector<uint32_t> index =
             reference_texel_indices(corners.tex_u, corners.tex_v, level);
@@ -366,7 +367,7 @@ TEST_F(Refinement, UniformCornersWithDifferentColoursTraceNothing) {
                             {}};
     ASSERT_NE(corners.colour[0], corners.colour[3]);
     std::vector<uint32_t> expected(FRAME_PIXELS, MARKER);
-    fill_block_colour(expected.data(), corners, 3);
+    fill_block_colour(expected.data(), corners, 3, FRAME_WIDTH);
     EXPECT_EQ(frame, expected);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/linux/options.h"
+#include "common/worker_pool.h"
 #include "raytracer/raytracer.h"
 
 namespace {
@@ -76,6 +77,19 @@ const Option<SceneRequest> SCENE_OPTIONS[] = {
      [](SceneRequest& r, const char* v) { return set_scene_number("--frames", v, 1, &r.frames); }},
     {"--step", "milliseconds between renders",
      [](SceneRequest& r, const char* v) { return set_scene_number("--step", v, 0, &r.step); }},
+    {"--render", "a size such as 1440x1080",
+     [](SceneRequest& r, const char* v) {
+         if (int code = option_size("--render", v, &r.width, &r.height)) return code;
+         if (!render_size_supported(r.width, r.height))
+             return tool_fail("--render: %s is not 4:3 with a width a multiple of 160 from "
+                              "320 to 3840", v);
+         return 0;
+     }},
+    {"--threads", "a number of workers",
+     [](SceneRequest& r, const char* v) {
+         return option_number("--threads", "a number of workers", v, 1, MAX_POOL_WORKERS,
+                              &r.threads);
+     }},
 };
 
 const Option<TexturesRequest> TEXTURES_OPTIONS[] = {

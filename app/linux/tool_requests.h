@@ -43,7 +43,8 @@ struct FrameRequest {
 };
 int parse_frame(int argc, char** argv, FrameRequest& request);
 
-// --scene SLOT --time MS --out FILE.png [--frames N] [--step MS]
+// --scene SLOT --time MS --out FILE.png [--frames N] [--step MS] [--render WxH]
+// [--threads N]
 constexpr uint32_t MAX_SCENE_TIME = 0x7FFFFFFFu;   // the renderer takes signed milliseconds
 struct SceneRequest {
     uint32_t slot = 0;   // 0 to SCENE_COUNT - 1
@@ -51,6 +52,8 @@ struct SceneRequest {
     bool time_given = false;
     const char* out = nullptr;
     uint32_t frames = 1, step = 0;
+    int32_t width = 320, height = 240;   // --render: a size render_size_supported accepts
+    uint32_t threads = 0;                // --threads: 1 to MAX_POOL_WORKERS; 0 when absent
 };
 int parse_scene(int argc, char** argv, SceneRequest& request);
 

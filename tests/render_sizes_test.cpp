@@ -1,0 +1,243 @@
+// Frames above 320x240: the same bytes whatever the number of workers, their
+// golden hashes (texels sampled bilinearly) (checked natively, under Wine and as WebAssembly, where the
+// pool has one worker), traced to the last column and row, and the 320x240
+// case left to the show's own path. The pool's threads are started once and
+// joined when it is destroyed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/worker_pool.h"
+#include "driver/demo.h"
+#include "raytracer/internal.h"
+#include "raytracer/raytracer.h"
+#include "raytracer/render_fill.h"
+#include "raytracer/render_lanes.h"
+
+#include "golden_image.h"
+#include "offline_demo.h"
+#include "scene_fixture.h"
+#include "thread_count.h"
+
+namespace {
+
+struct Size {
+    int32_t width, height;
+};
+
+std::vector<uint32_t> render_sized(Scene& scene, int32_t time, Size size, WorkerPool* pool) {
+    std::vector<uint32_t> frame(size_t(size.width) * size_t(size.height), 0);
+    TracerContext context;
+    const RenderTarget target = {frame.data(), size.width, size.height};
+    render_scene(context, target, scene, time, pool);
+    return frame;
+}
+
+std::string where(int slot, int32_t time, Size size) {
+    return "slot " + std::to_string(slot) + " at " + std::to_string(time) + " ms, " +
+           std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+TEST(RenderSizes, SupportedSizes) {
+    EXPECT_TRUE(render_size_supported(320, 240));
+    EXPECT_TRUE(render_size_supported(480, 360));
+    EXPECT_TRUE(render_size_supported(1440, 1080));
+    EXPECT_TRUE(render_size_supported(3840, 2880));
+    EXPECT_FALSE(render_size_supported(4000, 3000));   // past 3840
+    EXPECT_FALSE(render_size_supported(160, 120));     // below 320
+    EXPECT_FALSE(render_size_supported(400, 300));     // not a multiple of 160
+    EXPECT_FALSE(render_size_supported(640, 360));     // not 4:3
+}
+
+// The show's table is pixel_direction at scale 1, bit for bit.
+TEST(RenderSizes, DirectionsAtScaleOneAreTheTable) {
+    std::vector<DirectionTable> table(1);
+    fill_direction_table(table[0]);
+    const float k = 1.0f;
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y)
+        for (int32_t x = 0; x < FRAME_WIDTH; ++x) {
+            const float h = float(x - 160), v = float(120 - y);
+            const float length = std::sqrt(h * h + v * v + 65536.0f);
+            const Vector3 plain = {h / length, v / length, 256.0f / length};
+            const Vector3 d = pixel_direction(x, y, k);
+            ASSERT_EQ(std::memcmp(&d, &table[0].directions[y * FRAME_WIDTH + x], sizeof d), 0);
+            ASSERT_EQ(std::memcmp(&d, &plain, sizeof d), 0) << x << "," << y;
+        }
+    // Scale 2: the centre of pixel (320, 240) of a 640x480 frame lies a
+    // quarter of a show pixel left of and below the optical axis.
+    const Vector3 d = pixel_direction(320, 240, 2.0f);
+    EXPECT_EQ(d.x, -0.25f / std::sqrt(0.125f + 65536.0f));
+    EXPECT_EQ(d.y, -d.x);
+}
+
+// At 320x240 the sized entry is the show's path, with the caller's context.
+TEST(RenderSizes, ShowSizeIsTheShowsPath) {
+    OwnedScene a(7), b(7);
+    std::vector<uint32_t> expected(FRAME_PIXELS, 0), frame(FRAME_PIXELS, 0);
+    TracerContext ca, cb;
+    const uint32_t traced = render_scene(ca, expected.data(), a.scene, 5000);
+    const RenderTarget target = {frame.data(), FRAME_WIDTH, FRAME_HEIGHT};
+    EXPECT_EQ(render_scene(cb, target, b.scene, 5000, nullptr), traced);
+    EXPECT_EQ(frame, expected);
+    EXPECT_EQ(ca.last_occluder, cb.last_occluder);
+}
+
+// Above 320x240 every pixel a surface covers is written, the last column and
+// row too: slot 5's wall fills the whole view.
+TEST(RenderSizes, TracedToTheLastColumnAndRow) {
+    OwnedScene fixture(5);
+    const Size size = {640, 480};
+    std::vector<uint32_t> frame(size_t(size.width) * size_t(size.height), 0xFF000000u);
+    TracerContext context;
+    render_scene(context, {frame.data(), size.width, size.height}, fixture.scene, 0, nullptr);
+    for (int32_t x = 0; x < size.width; ++x)
+        ASSERT_NE(frame[size_t(size.height - 1) * size.width + x], 0xFF000000u) << x;
+    for (int32_t y = 0; y < size.height; ++y)
+        ASSERT_NE(frame[size_t(y) * size.width + size.width - 1], 0xFF000000u) << y;
+}
+
+// Bilinear texels: a fraction of one half is the texel itself, and the
+// neighbours wrap around the square.
+TEST(BilinearTexels, CentresAndWrap) {
+    std::vector<uint32_t> texels(TEXTURE_TEXELS, 0);
+    texels[5 * 256 + 7] = 0x804020;
+    texels[5 * 256 + 8] = 0x000000;
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 7 * 256 + 128, 5 * 256 + 128), 0x804020u);
+    // Half way to the black neighbour on the right: half of each channel.
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 8 * 256, 5 * 256 + 128), 0x402010u);
+    // Texel (255, 255) and (0, 0) are neighbours across both edges.
+    texels[255 * 256 + 255] = 0xFFFFFF;
+    texels[0] = 0xFFFFFF;
+    texels[255] = 0xFFFFFF;
+    texels[255 * 256] = 0xFFFFFF;
+    EXPECT_EQ(render_lanes::bilinear_texel(texels.data(), 0, 0), 0xFFFFFFu);
+}
+
+// The SSE2 texel and fill equal the lane-by-lane forms, over random texels,
+// corners and coordinates (seeded; the failing trial is named).
+TEST(BilinearTexels, FastFormsEqualThePlainOnes) {
+    std::mt19937 random(11);
+    std::vector<uint32_t> texels(TEXTURE_TEXELS);
+    for (uint32_t& t : texels) t = random() & 0xFFFFFFu;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const uint32_t u = random() & 0xFFFFu, v = random() & 0xFFFFu;
+        ASSERT_EQ(bilinear_texel_sse2(texels.data(), u, v),
+                  render_lanes::bilinear_texel(texels.data(), u, v))
+            << "trial " << trial;
+    }
+    const int32_t pitch = 640;
+    std::vector<uint32_t> a(size_t(pitch) * 8), b(size_t(pitch) * 8);
+    for (int trial = 0; trial < 2000; ++trial) {
+        FillCorners c;
+        for (int k = 0; k < 4; ++k) {
+            c.colour[k] = random() & 0xFFFFFFu;
+            c.tex_u[k] = int32_t(random() & 0xFFFFu);
+            c.tex_v[k] = int32_t(random() & 0xFFFFu);
+        }
+        const int level = 1 + trial % 3;
+        fill_block_textured_filtered(a.data(), c, texels.data(), level, pitch);
+        fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
+        ASSERT_TRUE(a == b) << "trial " << trial;
+    }
+}
+
+// Every scene at several times and two sizes: 1, 2 and 7 workers write the
+// same bytes.
+TEST(RenderSizes, SameBytesForAnyNumberOfWorkers) {
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo, false));
+    WorkerPool* two = worker_pool_create(2);
+    WorkerPool* seven = worker_pool_create(7);
+    ASSERT_TRUE(two && seven);
+    const Size sizes[] = {{640, 480}, {1440, 1080}};
+    const int32_t times[] = {0, 5000, 13500};
+    for (int slot = 0; slot < SCENE_COUNT; ++slot)
+        for (int32_t time : times)
+            for (const Size& size : sizes) {
+                Scene& scene = *demo.state.scenes[slot];
+                const std::vector<uint32_t> one = render_sized(scene, time, size, nullptr);
+                EXPECT_TRUE(render_sized(scene, time, size, two) == one)
+                    << where(slot, time, size) << ", 2 workers";
+                EXPECT_TRUE(render_sized(scene, time, size, seven) == one)
+                    << where(slot, time, size) << ", 7 workers";
+            }
+    worker_pool_destroy(seven);
+    worker_pool_destroy(two);
+    demo_shutdown(demo);
+}
+
+struct SizeGolden {
+    int slot;
+    int32_t time;
+    Size size;
+    const char* hash;
+};
+
+class SizedGolden : public ::testing::TestWithParam<SizeGolden> {};
+
+// As `tessaryl --scene SLOT --time MS --render WxH` writes them: the show's
+// start-up, then the scene as constructed into a black frame.
+TEST_P(SizedGolden, FrameIsUnchanged) {
+    const SizeGolden& g = GetParam();
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo, false));
+    WorkerPool* pool = worker_pool_create(3);
+    const std::vector<uint32_t> frame = render_sized(*demo.state.scenes[g.slot], g.time, g.size,
+                                                     pool);
+    worker_pool_destroy(pool);
+    demo_shutdown(demo);
+    const std::string name = "SizedGolden_slot" + std::to_string(g.slot) + "_" +
+                             std::to_string(g.time) + "_" + std::to_string(g.size.width);
+    EXPECT_TRUE(matches_golden(frame_hash(frame), g.hash, name, frame.data(), g.size.width,
+                               g.size.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SizedGolden,
+    ::testing::Values(SizeGolden{0, 0, {640, 480}, "f1f71b411c10b497"}, SizeGolden{1, 0, {480, 360}, "539212ba4cd83029"},
+                      SizeGolden{2, 0, {640, 480}, "dd9951ebbbd6ddbb"}, SizeGolden{3, 0, {800, 600}, "51a1f6221f53a525"},
+                      SizeGolden{4, 0, {640, 480}, "0aa63933b40d6082"}, SizeGolden{5, 0, {1440, 1080}, "a1445e5ad064d0b4"},
+                      SizeGolden{6, 0, {960, 720}, "48c865080b2ba8d3"}, SizeGolden{7, 5000, {1440, 1080}, "f04f045ef98dc7bf"},
+                      SizeGolden{8, 13500, {1440, 1080}, "06b14ea6a93917b1"},
+                      SizeGolden{8, 13500, {3840, 2880}, "1d787cfad7244994"}),
+    [](const ::testing::TestParamInfo<SizeGolden>& info) {
+        const SizeGolden& g = info.param;
+        return "slot" + std::to_string(g.slot) + "_" + std::to_string(g.time) + "ms_" +
+               std::to_string(g.size.width) + "x" + std::to_string(g.size.height);
+    });
+
+// The pool starts its threads at once and joins them all when destroyed.
+TEST(WorkerPool, ThreadsStartOnceAndAreJoined) {
+    const int before = settled_thread_count();
+    WorkerPool* pool = worker_pool_create(5);
+    ASSERT_NE(pool, nullptr);
+    const int workers = worker_pool_size(pool);
+    EXPECT_GE(workers, 1);
+    EXPECT_EQ(settled_thread_count(), before + workers - 1);
+    std::vector<int> done(100, 0);
+    for (int job = 0; job < 3; ++job)
+        worker_pool_run(
+            pool, [](void* data, int, int i) { ++static_cast<int*>(data)[i]; }, done.data(), 100);
+    for (int d : done) EXPECT_EQ(d, 3);
+    EXPECT_EQ(settled_thread_count(), before + workers - 1);   // none started per job
+    worker_pool_destroy(pool);
+    EXPECT_EQ(settled_thread_count(), before);
+}
+
+TEST(WorkerPool, ChosenCount) {
+    EXPECT_EQ(chosen_worker_count(3, "5"), 3);
+    EXPECT_EQ(chosen_worker_count(0, "5"), 5);
+    EXPECT_EQ(chosen_worker_count(0, nullptr), default_worker_count());
+    EXPECT_EQ(chosen_worker_count(0, "0"), default_worker_count());
+    EXPECT_EQ(chosen_worker_count(0, "many"), default_worker_count());
+    EXPECT_EQ(chosen_worker_count(0, "65"), default_worker_count());
+    EXPECT_EQ(chosen_worker_count(100, nullptr), MAX_POOL_WORKERS);
+    EXPECT_GE(default_worker_count(), 1);
+}
+
+}  // namespace
