@@ -152,9 +152,17 @@ void keep_standard_descriptors() {
         }
 }
 
+// Everything the program prints on stdout (the usage, --song-info, --stats)
+// is a few kilobytes: held in one buffer, it reaches the descriptor in the one
+// flush of stdout_written, whose failure still knows its cause. A smaller
+// buffer would write part of it earlier, and a failure there only leaves
+// stdout's error flag behind.
+char stdout_buffer[1 << 16];
+
 }  // namespace
 
 int main(int argc, char** argv) {
     keep_standard_descriptors();
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     return stdout_written(run(argc, argv));
 }
