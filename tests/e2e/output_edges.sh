@@ -13,7 +13,10 @@ set -u
 exe=$1
 what=$2
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+encoder=""
+# An ffmpeg left waiting for its FIFO would keep this test's output open, and
+# CTest would wait for it until its timeout: a failure takes it along.
+trap '[ -z "$encoder" ] || kill -KILL $encoder 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # The processes whose parent is $1 (from /proc: no procps needed).
