@@ -117,6 +117,12 @@ void set_gains(MixChannel& v) {
     v.gain_right = int32_t(std::lround(volume * std::sqrt(double(v.pan) / 256.0)));
 }
 
+// FastTracker 2's volume ramp at a note's silent edges: 5 ms, in whole frames.
+int32_t edge_ramp_frames(int32_t rate) {
+    const int32_t frames = rate / 200;
+    return frames > 0 ? frames : 1;
+}
+
 // The new note starts on the channel's voice; a note still sounding there
 // moves to the twin voice (k and k + 32) and fades out over the mixer's ramp.
 void start_voice(MixerContext& mixer, FullChannel& ch, const Sample* sample) {
@@ -290,10 +296,11 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     set_gains(v);
     // Volume and panning that change while a note sounds glide over the whole
     // tick (quirk volume_glides_over_tick); a note that starts, goes silent or
-    // sounds again (tremor, cut) changes over the mixer's short ramp, as the
-    // reference mixes them.
+    // sounds again (tremor, cut) changes over 5 ms, FastTracker 2's ramp as the
+    // reference mixes it (quirk silence_edges_ramp_5ms: 220 frames at 44.1 kHz,
+    // where the mixer's own ramp, the show's, is 128).
     const bool abrupt = started || v.volume == 0 || previous_volume == 0;
-    v.ramp_length = abrupt ? 0 : m.samples_per_tick;
+    v.ramp_length = abrupt ? edge_ramp_frames(mixer.rate) : m.samples_per_tick;
 
     const uint64_t step = step_of(m, period, mixer.rate);
     v.step = uint32_t(step >> 32);

@@ -306,20 +306,21 @@ TEST(FullPlayer, GlissandoRoundsDown) {
 
 // Quirk volume_glides_over_tick: a volume that changes while the note sounds
 // glides over the whole tick; a note that starts, or goes silent, changes
-// over the mixer's short ramp. The mixer takes a voice's own ramp length.
+// over FastTracker 2's 5 ms ramp (quirk silence_edges_ramp_5ms, below). The
+// mixer takes a voice's own ramp length.
 TEST(FullPlayer, VolumeGlidesOverTick) {
     TestModule t = module_of();
     t.cell(0, 0, 0) = Cell{C4, 1, 0, 0xA, 0x04};   // slide down 4 a tick
     t.cell(0, 1, 0) = Cell{0, 0, 0, 0xC, 0x00};   // C00: silent
     Full f(t);
     f.ticks(1);
-    EXPECT_EQ(f.voice().ramp_length, 0);
+    EXPECT_EQ(f.voice().ramp_length, 220);
     f.ticks(1);
     EXPECT_EQ(f.channel().volume, 36);
     EXPECT_EQ(f.voice().ramp_length, 882);
     f.ticks(5);
     EXPECT_EQ(f.voice().volume, 0);
-    EXPECT_EQ(f.voice().ramp_length, 0);
+    EXPECT_EQ(f.voice().ramp_length, 220);
 
     MixerContext* mixer = alloc_array<MixerContext>(1);
     mixer_init(*mixer, OUTPUT_RATE);
@@ -341,6 +342,25 @@ TEST(FullPlayer, VolumeGlidesOverTick) {
     mix_voices(*mixer, out.data(), 10);
     EXPECT_EQ(v.ramp_frames_left, mixer->ramp_frames - 10);
     release_array(mixer, 1);
+}
+
+// Quirk silence_edges_ramp_5ms: where a note starts, goes silent or sounds
+// again, the reference ramps over 5 ms (220 frames at 44.1 kHz), FastTracker
+// 2's ramp, and not over the mixer's 128 frames: measured on a tremor's edges
+// (T13: the gain falls from full to nothing in 220 frames, and rises so).
+// While the note sounds the volume glides over the tick (882 frames at 125
+// BPM). T21 at speed 6: on for ticks 0..3, off for 4..6, on again at 7.
+TEST(FullPlayer, SilenceEdgesRamp5ms) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, 29, 0x21};
+    t.cell(0, 1, 0) = Cell{0, 0, 0, 29, 0x00};
+    Full f(t);
+    std::vector<int> lengths;
+    for (int tick = 0; tick < 9; ++tick) {
+        f.ticks(1);
+        lengths.push_back(f.voice().ramp_length);
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{220, 882, 882, 882, 220, 220, 220, 220, 882}));
 }
 
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows
