@@ -106,15 +106,20 @@ int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v >
 
 // FastTracker 2's square-root pan law, as the reference mixes XM files: each
 // side's gain is the volume times sqrt((256 - pan) / 256) and sqrt(pan / 256)
-// (pan 128: both sides at 0.71; the show's player pans linearly). The level
-// is the reference's: a voice at full volume, panned hard, has gain 0.375
-// (95.6 of 255), where the show's player gives 0.5. sqrt and the products are
-// exact IEEE operations, the same on every target.
-void set_gains(MixChannel& v) {
+// (pan 128: both sides at 0.71; the show's player pans linearly). A module
+// that MilkyTracker wrote pans linearly instead, (256 - pan) / 256 and
+// pan / 256, as the reference plays such files (quirk
+// milkytracker_pans_linearly: pan 128 is 3 dB quieter, and the stereo picture
+// twice as wide). Hard left or right both laws agree. The level is the
+// reference's: a voice at full volume, panned hard, has gain 0.375 (95.6 of
+// 255), where the show's player gives 0.5. sqrt and the products are exact
+// IEEE operations, the same on every target.
+void set_gains(MixChannel& v, bool linear) {
     constexpr double LEVEL = 0.7470703125;   // 95.625 / 128
     const double volume = double(v.volume) * LEVEL;
-    v.gain_left = int32_t(std::lround(volume * std::sqrt(double(256 - v.pan) / 256.0)));
-    v.gain_right = int32_t(std::lround(volume * std::sqrt(double(v.pan) / 256.0)));
+    const double left = double(256 - v.pan) / 256.0, right = double(v.pan) / 256.0;
+    v.gain_left = int32_t(std::lround(volume * (linear ? left : std::sqrt(left))));
+    v.gain_right = int32_t(std::lround(volume * (linear ? right : std::sqrt(right))));
 }
 
 // FastTracker 2's volume ramp at a note's silent edges: 5 ms, in whole frames.
@@ -293,7 +298,7 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     const int32_t pan = clamp(ch.panning, 0, 255);
     const int32_t swing = 128 - (pan >= 128 ? pan - 128 : 128 - pan);
     v.pan = clamp(pan + (((pan_envelope >> 16) - 32) * swing) / 32, 0, 255);
-    set_gains(v);
+    set_gains(v, song.linear_panning);
     // Volume and panning that change while a note sounds glide over the whole
     // tick (quirk volume_glides_over_tick); a note that starts, goes silent or
     // sounds again (tremor, cut) changes over 5 ms, FastTracker 2's ramp as the

@@ -363,6 +363,28 @@ TEST(FullPlayer, SilenceEdgesRamp5ms) {
     EXPECT_EQ(lengths, (std::vector<int>{220, 882, 882, 882, 220, 220, 220, 220, 882}));
 }
 
+// Quirk milkytracker_pans_linearly: the reference pans a module that
+// MilkyTracker wrote (the header's tracker name) linearly, any other XM with
+// FastTracker 2's square-root law. 8xx 40 at volume 40 (voice volume 80,
+// 59.8 of 255 at full): linear 3/4 and 1/4, square root 0.87 and 0.5.
+TEST(FullPlayer, MilkyTrackerPansLinearly) {
+    struct Case {
+        const char* tracker;
+        int32_t left, right;
+    };
+    const Case cases[] = {{"FastTracker v2.00   ", 52, 30}, {"MilkyTracker        ", 45, 15}};
+    for (const Case& k : cases) {
+        TestModule t = module_of();
+        t.cell(0, 0, 0) = Cell{C4, 1, 0, 0x8, 0x40};
+        std::vector<uint8_t> bytes = xm_bytes(t);
+        std::memcpy(bytes.data() + 38, k.tracker, 20);
+        Full f(bytes);
+        f.ticks(1);
+        EXPECT_EQ(f.voice().gain_left, k.left) << k.tracker;
+        EXPECT_EQ(f.voice().gain_right, k.right) << k.tracker;
+    }
+}
+
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows
 // and ticks; song_duration counts them to the first row that comes round.
 struct DurationCase {
