@@ -366,13 +366,15 @@ TEST(FullPlayer, SilenceEdgesRamp5ms) {
 // Quirk milkytracker_pans_linearly: the reference pans a module that
 // MilkyTracker wrote (the header's tracker name) linearly, any other XM with
 // FastTracker 2's square-root law. 8xx 40 at volume 40 (voice volume 80,
-// 59.8 of 255 at full): linear 3/4 and 1/4, square root 0.87 and 0.5.
+// 59.8 of 255 at full, gains in 1/65280): linear 3/4 and 1/4, square root
+// 0.87 and 0.5.
 TEST(FullPlayer, MilkyTrackerPansLinearly) {
     struct Case {
         const char* tracker;
         int32_t left, right;
     };
-    const Case cases[] = {{"FastTracker v2.00   ", 52, 30}, {"MilkyTracker        ", 45, 15}};
+    const Case cases[] = {{"FastTracker v2.00   ", 13250, 7650},
+                          {"MilkyTracker        ", 11475, 3825}};
     for (const Case& k : cases) {
         TestModule t = module_of();
         t.cell(0, 0, 0) = Cell{C4, 1, 0, 0x8, 0x40};
@@ -383,6 +385,51 @@ TEST(FullPlayer, MilkyTrackerPansLinearly) {
         EXPECT_EQ(f.voice().gain_left, k.left) << k.tracker;
         EXPECT_EQ(f.voice().gain_right, k.right) << k.tracker;
     }
+}
+
+// Quirk quiet_notes_keep_their_level: the full player's gains have 8 bits
+// more than the show's, so a note at volume 1 under global volume 1 (voice
+// volume 0.03 of 128, which rounds to 0) still sounds, as in the reference:
+// 128 / 4096 * 256 = 8 fine steps, gain 8 * 0.747 * 0.71 = 4 of 65280.
+// Mixed, a gain g << 8 in the finer unit gives the very samples of g in the
+// show's unit, steady and ramping.
+TEST(FullPlayer, QuietNotesKeepTheirLevel) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0x11, 0x10, 0x01};   // volume 1, G01
+    Full f(t);
+    f.ticks(1);
+    EXPECT_EQ(f.voice().volume, 0);
+    EXPECT_EQ(f.voice().gain_bits, 8);
+    EXPECT_EQ(f.voice().gain_left, 4);
+    EXPECT_EQ(f.voice().gain_right, 4);
+
+    static int16_t data[1000 + 8];
+    for (int k = 0; k < 1000 + 8; ++k) data[k] = int16_t((k * 7919) % 30000 - 15000);
+    static Sample sample = {};
+    sample.data = data;
+    sample.length = sample.loop_length = 1000;
+    sample.loop_mode = LOOP_FORWARD;
+    std::vector<float> out[2];
+    for (int bits = 0; bits <= 8; bits += 8) {
+        MixerContext* mixer = alloc_array<MixerContext>(1);
+        mixer_init(*mixer, OUTPUT_RATE);
+        MixChannel& v = mixer->voices[0];
+        v.sample = &sample;
+        v.step = 1;
+        v.step_fraction = 0x5A5A5A5A;
+        v.gain_bits = bits;
+        std::vector<float>& o = out[bits / 8];
+        o.assign(2 * 600, 0.0f);
+        const int32_t gains[][2] = {{77, 13}, {77, 13}, {0, 90}, {41, 41}};
+        for (int k = 0; k < 4; ++k) {
+            v.gain_left = gains[k][0] << bits;
+            v.gain_right = gains[k][1] << bits;
+            v.ramp_length = k == 3 ? 100 : 0;
+            mix_voices(*mixer, o.data() + 2 * 150 * k, 150);
+        }
+        release_array(mixer, 1);
+    }
+    EXPECT_EQ(out[0], out[1]);
 }
 
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows
