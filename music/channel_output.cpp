@@ -7,6 +7,7 @@ namespace {
 
 // Gains from the voice's volume (0..128) and pan (0 left .. 255 right).
 void set_gains(MixChannel& v) {
+    v.gain_bits = 0;   // in 1/255 (a voice the full player left keeps no finer unit)
     v.gain_left = (255 - v.pan) * v.volume / 255;
     v.gain_right = v.pan * v.volume / 255;
 }

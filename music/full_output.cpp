@@ -106,15 +106,33 @@ int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v >
 
 // FastTracker 2's square-root pan law, as the reference mixes XM files: each
 // side's gain is the volume times sqrt((256 - pan) / 256) and sqrt(pan / 256)
-// (pan 128: both sides at 0.71; the show's player pans linearly). The level
-// is the reference's: a voice at full volume, panned hard, has gain 0.375
-// (95.6 of 255), where the show's player gives 0.5. sqrt and the products are
-// exact IEEE operations, the same on every target.
-void set_gains(MixChannel& v) {
+// (pan 128: both sides at 0.71; the show's player pans linearly). A module
+// that MilkyTracker wrote pans linearly instead, (256 - pan) / 256 and
+// pan / 256, as the reference plays such files (quirk
+// milkytracker_pans_linearly: pan 128 is 3 dB quieter, and the stereo picture
+// twice as wide). Hard left or right both laws agree. The level is the
+// reference's: a voice at full volume, panned hard, has gain 0.375 (95.6 of
+// 255), where the show's player gives 0.5. The gains have 8 bits more than
+// the show's (quirk quiet_notes_keep_their_level): `fine_volume` is the
+// voice's volume in 1/256 steps, 0..32768, so that a note at an envelope's
+// foot under a global volume fading in from G00 sounds as quietly as in the
+// reference instead of rounding to silence. sqrt and the products are exact
+// IEEE operations, the same on every target.
+constexpr int32_t FULL_GAIN_BITS = 8;
+
+void set_gains(MixChannel& v, int32_t fine_volume, bool linear) {
     constexpr double LEVEL = 0.7470703125;   // 95.625 / 128
-    const double volume = double(v.volume) * LEVEL;
-    v.gain_left = int32_t(std::lround(volume * std::sqrt(double(256 - v.pan) / 256.0)));
-    v.gain_right = int32_t(std::lround(volume * std::sqrt(double(v.pan) / 256.0)));
+    const double volume = double(fine_volume) * LEVEL;
+    v.gain_bits = FULL_GAIN_BITS;
+    const double left = double(256 - v.pan) / 256.0, right = double(v.pan) / 256.0;
+    v.gain_left = int32_t(std::lround(volume * (linear ? left : std::sqrt(left))));
+    v.gain_right = int32_t(std::lround(volume * (linear ? right : std::sqrt(right))));
+}
+
+// FastTracker 2's volume ramp at a note's silent edges: 5 ms, in whole frames.
+int32_t edge_ramp_frames(int32_t rate) {
+    const int32_t frames = rate / 200;
+    return frames > 0 ? frames : 1;
 }
 
 // The new note starts on the channel's voice; a note still sounding there
@@ -282,18 +300,21 @@ void full_output_channel(MixerContext& mixer, const Module& m, const FullSong& s
     // to the voice's 0..128 with rounding.
     const uint64_t product = uint64_t(clamp(ch.out_volume, 0, 64)) * uint64_t(envelope >> 8) *
                              uint64_t(ch.fadeout_volume) * uint64_t(clamp(song.global_volume, 0, 64));
-    // 64 * 2^14 * 65536 * 64 = 2^42 is full volume, 128 on the voice.
+    // 64 * 2^14 * 65536 * 64 = 2^42 is full volume, 128 on the voice (and
+    // 128 << 8 for the gains).
     v.volume = int32_t((product + (uint64_t(1) << 34)) >> 35);
+    const int32_t fine_volume = int32_t((product + (uint64_t(1) << 26)) >> 27);
     const int32_t pan = clamp(ch.panning, 0, 255);
     const int32_t swing = 128 - (pan >= 128 ? pan - 128 : 128 - pan);
     v.pan = clamp(pan + (((pan_envelope >> 16) - 32) * swing) / 32, 0, 255);
-    set_gains(v);
+    set_gains(v, fine_volume, song.linear_panning);
     // Volume and panning that change while a note sounds glide over the whole
     // tick (quirk volume_glides_over_tick); a note that starts, goes silent or
-    // sounds again (tremor, cut) changes over the mixer's short ramp, as the
-    // reference mixes them.
+    // sounds again (tremor, cut) changes over 5 ms, FastTracker 2's ramp as the
+    // reference mixes it (quirk silence_edges_ramp_5ms: 220 frames at 44.1 kHz,
+    // where the mixer's own ramp, the show's, is 128).
     const bool abrupt = started || v.volume == 0 || previous_volume == 0;
-    v.ramp_length = abrupt ? 0 : m.samples_per_tick;
+    v.ramp_length = abrupt ? edge_ramp_frames(mixer.rate) : m.samples_per_tick;
 
     const uint64_t step = step_of(m, period, mixer.rate);
     v.step = uint32_t(step >> 32);

@@ -6,6 +6,7 @@
 // Where FastTracker 2 has an odd rule, the rule has a name below (quirk
 // NAME), and the test module of the same name shows it.
 #include <cstddef>
+#include <cstring>
 
 #include "music/full_internal.h"
 #include "music/internal.h"
@@ -464,6 +465,7 @@ void full_reset_playback(MusicContext& music, Module& module) {
     s.bpm = module.default_bpm;
     s.global_volume = 64;
     s.jump_order = s.break_row = s.loop_to_row = s.looped_from_row = -1;
+    s.linear_panning = std::strncmp(module.tracker, "MilkyTracker", 12) == 0;
     for (int32_t k = 0; k < FULL_CHANNELS; ++k) {
         f.channels[k].voice = int16_t(k);
         f.channels[k].sample = -1;

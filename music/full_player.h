@@ -70,6 +70,9 @@ struct FullSong {
     // and, after a pattern loop jumped back, the rows it will play again.
     bool row_started;
     int32_t looped_from_row;        // -1 none
+    // The module pans linearly, as the tracker that wrote it (MilkyTracker)
+    // does; otherwise FastTracker 2's square-root law. Set at the song's start.
+    bool linear_panning;
 };
 
 constexpr int FULL_CHANNELS = 32;

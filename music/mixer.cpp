@@ -112,6 +112,10 @@ int64_t mix_frames_steady(const int16_t* data, int64_t pos, int64_t step, float*
     return pos;
 }
 
+// The gains' unit: 255 for the show's voices (the very 255.0f they were always
+// divided by), 65280 for the full player's.
+float gain_unit(const MixChannel& v) { return float(255 << v.gain_bits); }
+
 // Decides the ramp for this segment (a running one continues while the gains
 // stay at its targets); true when one runs.
 bool update_ramp(const MixerContext& mixer, MixChannel& v) {
@@ -127,8 +131,9 @@ bool update_ramp(const MixerContext& mixer, MixChannel& v) {
     // mixer's otherwise (the show's voices: the same operations as ever).
     const bool own = v.ramp_length > 0;
     const float scale = own ? 1.0f / float(v.ramp_length) : mixer.ramp_scale;
-    v.ramp_delta_left = dl ? float(dl) * INV_255 * scale : 0.0f;
-    v.ramp_delta_right = dr ? float(dr) * INV_255 * scale : 0.0f;
+    const float inv_unit = v.gain_bits ? 1.0f / gain_unit(v) : INV_255;
+    v.ramp_delta_left = dl ? float(dl) * inv_unit * scale : 0.0f;
+    v.ramp_delta_right = dr ? float(dr) * inv_unit * scale : 0.0f;
     if (dl || dr) v.ramp_frames_left = own ? v.ramp_length : mixer.ramp_frames;
     return v.ramp_frames_left != 0;
 }
@@ -196,12 +201,13 @@ void mix_voice(const MixerContext& mixer, MixChannel& v, float* out, int32_t n) 
         }
         const int64_t signed_step = backward ? -step : step;
         if (ramping) {
-            float gl = float(v.ramp_gain_left) / 256.0f / 255.0f;
-            float gr = float(v.ramp_gain_right) / 256.0f / 255.0f;
+            const float unit = gain_unit(v);
+            float gl = float(v.ramp_gain_left) / 256.0f / unit;
+            float gr = float(v.ramp_gain_right) / 256.0f / unit;
             pos = mix_frames(s.data, pos, signed_step, out, seg, gl, gr, v.ramp_delta_left,
                              v.ramp_delta_right);
-            v.ramp_gain_left = int32_t(std::lrint(gl * 255.0f * 256.0f));
-            v.ramp_gain_right = int32_t(std::lrint(gr * 255.0f * 256.0f));
+            v.ramp_gain_left = int32_t(std::lrint(gl * unit * 256.0f));
+            v.ramp_gain_right = int32_t(std::lrint(gr * unit * 256.0f));
             v.ramp_frames_left -= seg;
             if (v.ramp_frames_left == 0) {
                 v.ramp_delta_left = v.ramp_delta_right = 0.0f;
@@ -212,8 +218,9 @@ void mix_voice(const MixerContext& mixer, MixChannel& v, float* out, int32_t n) 
             // A silent voice adds only zeros: it just moves on.
             pos += signed_step * seg;
         } else {
-            pos = mix_frames_steady(s.data, pos, signed_step, out, seg, float(v.gain_left) / 255.0f,
-                                    float(v.gain_right) / 255.0f);
+            const float unit = gain_unit(v);
+            pos = mix_frames_steady(s.data, pos, signed_step, out, seg, float(v.gain_left) / unit,
+                                    float(v.gain_right) / unit);
         }
         out += 2 * seg;
         left -= seg;

@@ -220,13 +220,17 @@ struct MixChannel {
     int32_t volume;          // 0..128
     int32_t pan;             // 0..255
     const Sample* sample;    // null: silent and free
-    int32_t gain_left, gain_right;             // 0..128
+    int32_t gain_left, gain_right;             // 0..128 << gain_bits
+    // The gains' unit is 1 / (255 << gain_bits): 0 for the show's voices
+    // (1/255); the full player's use 8, so that a quiet note (an envelope
+    // near its foot under a global volume fading in) keeps its level.
+    int32_t gain_bits;
     uint32_t position, position_fraction;      // 32.32 sample position
     uint32_t step_fraction, step;              // 32.32 increment per output frame
     uint8_t direction;                         // VoiceDirection
     int32_t ramp_target_left, ramp_target_right;
     int32_t ramp_gain_left, ramp_gain_right;   // 8.8: gain * 256
-    float ramp_delta_left, ramp_delta_right;   // per frame, in units of gain / 255
+    float ramp_delta_left, ramp_delta_right;   // per frame, as gain / unit (see gain_bits)
     int32_t ramp_frames_left;
     // Frames of a ramp that starts: 0 is the mixer's ramp_frames (the show's
     // player leaves it so; the full player sets it, music/full_output.cpp).

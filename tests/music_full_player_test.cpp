@@ -306,20 +306,21 @@ TEST(FullPlayer, GlissandoRoundsDown) {
 
 // Quirk volume_glides_over_tick: a volume that changes while the note sounds
 // glides over the whole tick; a note that starts, or goes silent, changes
-// over the mixer's short ramp. The mixer takes a voice's own ramp length.
+// over FastTracker 2's 5 ms ramp (quirk silence_edges_ramp_5ms, below). The
+// mixer takes a voice's own ramp length.
 TEST(FullPlayer, VolumeGlidesOverTick) {
     TestModule t = module_of();
     t.cell(0, 0, 0) = Cell{C4, 1, 0, 0xA, 0x04};   // slide down 4 a tick
     t.cell(0, 1, 0) = Cell{0, 0, 0, 0xC, 0x00};   // C00: silent
     Full f(t);
     f.ticks(1);
-    EXPECT_EQ(f.voice().ramp_length, 0);
+    EXPECT_EQ(f.voice().ramp_length, 220);
     f.ticks(1);
     EXPECT_EQ(f.channel().volume, 36);
     EXPECT_EQ(f.voice().ramp_length, 882);
     f.ticks(5);
     EXPECT_EQ(f.voice().volume, 0);
-    EXPECT_EQ(f.voice().ramp_length, 0);
+    EXPECT_EQ(f.voice().ramp_length, 220);
 
     MixerContext* mixer = alloc_array<MixerContext>(1);
     mixer_init(*mixer, OUTPUT_RATE);
@@ -341,6 +342,94 @@ TEST(FullPlayer, VolumeGlidesOverTick) {
     mix_voices(*mixer, out.data(), 10);
     EXPECT_EQ(v.ramp_frames_left, mixer->ramp_frames - 10);
     release_array(mixer, 1);
+}
+
+// Quirk silence_edges_ramp_5ms: where a note starts, goes silent or sounds
+// again, the reference ramps over 5 ms (220 frames at 44.1 kHz), FastTracker
+// 2's ramp, and not over the mixer's 128 frames: measured on a tremor's edges
+// (T13: the gain falls from full to nothing in 220 frames, and rises so).
+// While the note sounds the volume glides over the tick (882 frames at 125
+// BPM). T21 at speed 6: on for ticks 0..3, off for 4..6, on again at 7.
+TEST(FullPlayer, SilenceEdgesRamp5ms) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0, 29, 0x21};
+    t.cell(0, 1, 0) = Cell{0, 0, 0, 29, 0x00};
+    Full f(t);
+    std::vector<int> lengths;
+    for (int tick = 0; tick < 9; ++tick) {
+        f.ticks(1);
+        lengths.push_back(f.voice().ramp_length);
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{220, 882, 882, 882, 220, 220, 220, 220, 882}));
+}
+
+// Quirk milkytracker_pans_linearly: the reference pans a module that
+// MilkyTracker wrote (the header's tracker name) linearly, any other XM with
+// FastTracker 2's square-root law. 8xx 40 at volume 40 (voice volume 80,
+// 59.8 of 255 at full, gains in 1/65280): linear 3/4 and 1/4, square root
+// 0.87 and 0.5.
+TEST(FullPlayer, MilkyTrackerPansLinearly) {
+    struct Case {
+        const char* tracker;
+        int32_t left, right;
+    };
+    const Case cases[] = {{"FastTracker v2.00   ", 13250, 7650},
+                          {"MilkyTracker        ", 11475, 3825}};
+    for (const Case& k : cases) {
+        TestModule t = module_of();
+        t.cell(0, 0, 0) = Cell{C4, 1, 0, 0x8, 0x40};
+        std::vector<uint8_t> bytes = xm_bytes(t);
+        std::memcpy(bytes.data() + 38, k.tracker, 20);
+        Full f(bytes);
+        f.ticks(1);
+        EXPECT_EQ(f.voice().gain_left, k.left) << k.tracker;
+        EXPECT_EQ(f.voice().gain_right, k.right) << k.tracker;
+    }
+}
+
+// Quirk quiet_notes_keep_their_level: the full player's gains have 8 bits
+// more than the show's, so a note at volume 1 under global volume 1 (voice
+// volume 0.03 of 128, which rounds to 0) still sounds, as in the reference:
+// 128 / 4096 * 256 = 8 fine steps, gain 8 * 0.747 * 0.71 = 4 of 65280.
+// Mixed, a gain g << 8 in the finer unit gives the very samples of g in the
+// show's unit, steady and ramping.
+TEST(FullPlayer, QuietNotesKeepTheirLevel) {
+    TestModule t = module_of();
+    t.cell(0, 0, 0) = Cell{C4, 1, 0x11, 0x10, 0x01};   // volume 1, G01
+    Full f(t);
+    f.ticks(1);
+    EXPECT_EQ(f.voice().volume, 0);
+    EXPECT_EQ(f.voice().gain_bits, 8);
+    EXPECT_EQ(f.voice().gain_left, 4);
+    EXPECT_EQ(f.voice().gain_right, 4);
+
+    static int16_t data[1000 + 8];
+    for (int k = 0; k < 1000 + 8; ++k) data[k] = int16_t((k * 7919) % 30000 - 15000);
+    static Sample sample = {};
+    sample.data = data;
+    sample.length = sample.loop_length = 1000;
+    sample.loop_mode = LOOP_FORWARD;
+    std::vector<float> out[2];
+    for (int bits = 0; bits <= 8; bits += 8) {
+        MixerContext* mixer = alloc_array<MixerContext>(1);
+        mixer_init(*mixer, OUTPUT_RATE);
+        MixChannel& v = mixer->voices[0];
+        v.sample = &sample;
+        v.step = 1;
+        v.step_fraction = 0x5A5A5A5A;
+        v.gain_bits = bits;
+        std::vector<float>& o = out[bits / 8];
+        o.assign(2 * 600, 0.0f);
+        const int32_t gains[][2] = {{77, 13}, {77, 13}, {0, 90}, {41, 41}};
+        for (int k = 0; k < 4; ++k) {
+            v.gain_left = gains[k][0] << bits;
+            v.gain_right = gains[k][1] << bits;
+            v.ramp_length = k == 3 ? 100 : 0;
+            mix_voices(*mixer, o.data() + 2 * 150 * k, 150);
+        }
+        release_array(mixer, 1);
+    }
+    EXPECT_EQ(out[0], out[1]);
 }
 
 // Song positions: jumps, breaks, pattern loops and delays as the song's rows

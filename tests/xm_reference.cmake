@@ -23,7 +23,7 @@ set(XM_FIXTURES_ASSERTED
   malformed_short_pattern malformed_truncated_sample multi_retrig note_cut note_delay
   panning_envelope panning_slide pattern_delay pattern_loop porta_up_down porta_volume_slide
   retrig sample_bits sample_offset set_panning speed_tempo tempo_123 tone_portamento tremolo
-  tremolo_waveforms vibrato vibrato_volume_slide vibrato_waveforms volume_column
+  tremolo_waveforms tremor vibrato vibrato_volume_slide vibrato_waveforms volume_column
   volume_column_porta volume_envelope volume_slide)
 # universalnetwork2 has a second subsong (orders 18 and 19, which a jump
 # passes over), which openmpt123 renders after the first by default.

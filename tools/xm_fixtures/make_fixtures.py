@@ -199,21 +199,25 @@ def glissando():
 
 
 def vibrato_waveforms():
+    """Each waveform is chosen on the note's own row and channel; the vibrato
+    runs from the next row (E44: sine, its position carried over from the
+    square before it)."""
     events = []
     for k, wave in enumerate(["E40", "E41", "E42", "E44"]):
-        events.append((8 * k, 0, "A-4", 1, 0, "4" + "6C"))
-        events.append((8 * k, 1, None, 0, 0, wave))
-        events += [(r, 0, None, 0, 0, "400") for r in range(8 * k + 1, 8 * k + 6)]
-        events += offs(8 * k + 6)
+        events.append((8 * k, 0, "A-4", 1, 0, wave))
+        events.append((8 * k + 1, 0, None, 0, 0, "46C"))
+        events += [(r, 0, None, 0, 0, "400") for r in range(8 * k + 2, 8 * k + 7)]
+        events += offs(8 * k + 7)
     return simple("vibrato waveforms", events, rows=32)
 
 
 def tremolo_waveforms():
+    """As vibrato_waveforms, for the tremolo (E74 carries the position)."""
     events = []
     for k, wave in enumerate(["E70", "E71", "E72", "E74"]):
-        events.append((8 * k, 0, "A-4", 1, 0, "74F"))
-        events.append((8 * k, 1, None, 0, 0, wave))
-        events += [(r, 0, None, 0, 0, "700") for r in range(8 * k + 1, 8 * k + 7)]
+        events.append((8 * k, 0, "A-4", 1, 0, wave))
+        events.append((8 * k + 1, 0, None, 0, 0, "74F"))
+        events += [(r, 0, None, 0, 0, "700") for r in range(8 * k + 2, 8 * k + 7)]
         events += offs(8 * k + 7)
     return simple("tremolo waveforms", events, rows=32)
 
