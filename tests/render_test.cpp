@@ -172,7 +172,11 @@ TEST(Modulate, WorkedValues) {
 // --- uniform fills ------------------------------------------------------------------
 
 TEST(UniformFill, BlackToRedBlockNeverReachesTheCornerValue) {
+    // Nothing is traced here, but a block is always given a scene whose
+    // direction table is there.
+    static DirectionTable directions = {};
     Scene scene = {};
+    scene.direction_table = &directions;
     TracerContext context;
     std::vector<uint32_t> frame = marked_frame();
     const uint32_t traced = render_block(context, frame.data(), hit(0), hit(0xFF0000),
