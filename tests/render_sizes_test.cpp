@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/worker_pool.h"
@@ -213,6 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The pool starts its threads at once and joins them all when destroyed.
 TEST(WorkerPool, ThreadsStartOnceAndAreJoined) {
+    // ThreadSanitizer starts a thread of its own with the process's first
+    // thread: one made and joined first leaves only the pool's to count.
+    std::thread([] {}).join();
     const int before = settled_thread_count();
     WorkerPool* pool = worker_pool_create(5);
     ASSERT_NE(pool, nullptr);
