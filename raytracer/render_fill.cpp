@@ -61,31 +61,53 @@ void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int
 
 namespace {
 
-// The textured fill with the coordinates of the corners in 8.8 already
-// (`scale` 1) or in whole texels (`scale` 256); PIXEL makes each pixel from
-// the texels, the interpolated 8.8 coordinates and the colour lanes.
+// Texture coordinate state of a fill: 8.8 values (16 bits that wrap) down the
+// left and right edges and their steps per row, from corners in 8.8 already
+// (`scale` 1) or in whole texels (`scale` 256).
+struct CoordinateEdges {
+    uint16_t left_u, left_v, right_u, right_v;
+    uint16_t left_u_step, left_v_step, right_u_step, right_v_step;
+    int level;
+
+    CoordinateEdges(const FillCorners& c, int lv, int32_t scale) : level(lv) {
+        const int32_t* u = c.tex_u;
+        const int32_t* v = c.tex_v;
+        const auto edge = [&](int32_t top, int32_t bottom) {
+            return uint16_t(uint32_t(shift_signed(bottom * scale - top * scale, level)));
+        };
+        left_u = uint16_t(u[0] * scale);
+        left_v = uint16_t(v[0] * scale);
+        right_u = uint16_t(u[1] * scale);
+        right_v = uint16_t(v[1] * scale);
+        left_u_step = edge(u[0], u[2]);
+        left_v_step = edge(v[0], v[2]);
+        right_u_step = edge(u[1], u[3]);
+        right_v_step = edge(v[1], v[3]);
+    }
+    uint16_t u_step() const { return row_step(left_u, right_u, level); }
+    uint16_t v_step() const { return row_step(left_v, right_v, level); }
+    void next_row() {
+        left_u = uint16_t(left_u + left_u_step);
+        left_v = uint16_t(left_v + left_v_step);
+        right_u = uint16_t(right_u + right_u_step);
+        right_v = uint16_t(right_v + right_v_step);
+    }
+};
+
+// The textured fill; PIXEL makes each pixel from the texels, the interpolated
+// 8.8 coordinates and the colour lanes.
 template <uint32_t (*PIXEL)(const uint32_t*, uint32_t, uint32_t, uint64_t)>
 void textured_fill_lanes(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level, int32_t pitch, int32_t scale) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
-    const int32_t* u = corners.tex_u;
-    const int32_t* v = corners.tex_v;
-    uint16_t left_u = uint16_t(u[0] * scale), left_v = uint16_t(v[0] * scale);
-    uint16_t right_u = uint16_t(u[1] * scale), right_v = uint16_t(v[1] * scale);
-    const auto edge = [&](int32_t top, int32_t bottom) {
-        return uint16_t(uint32_t(shift_signed(bottom * scale - top * scale, level)));
-    };
-    const uint16_t left_u_step = edge(u[0], u[2]);
-    const uint16_t left_v_step = edge(v[0], v[2]);
-    const uint16_t right_u_step = edge(u[1], u[3]);
-    const uint16_t right_v_step = edge(v[1], v[3]);
+    CoordinateEdges uv(corners, level, scale);
     for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
-        const uint16_t u_step = row_step(left_u, right_u, level);
-        const uint16_t v_step = row_step(left_v, right_v, level);
+        const uint16_t u_step = uv.u_step();
+        const uint16_t v_step = uv.v_step();
         uint64_t cur = edges.left;
-        uint16_t cu = left_u, cv = left_v;
+        uint16_t cu = uv.left_u, cv = uv.left_v;
         for (int x = 0; x < n; ++x) {
             pixel[x] = PIXEL(texels, cu, cv, cur);
             cur = add(cur, step);
@@ -93,10 +115,7 @@ void textured_fill_lanes(uint32_t* pixel, const FillCorners& corners, const uint
             cv = uint16_t(cv + v_step);
         }
         edges.next_row();
-        left_u = uint16_t(left_u + left_u_step);
-        left_v = uint16_t(left_v + left_v_step);
-        right_u = uint16_t(right_u + right_u_step);
-        right_v = uint16_t(right_v + right_v_step);
+        uv.next_row();
     }
 }
 
@@ -164,35 +183,10 @@ uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, _mm_setzero_si128())));
 }
 
-namespace {
-
-// bilinear_pixel with the bilinear texel and the modulation in SSE2 lanes:
-// the shade is the integer part of the colour lanes, and s + floor(t * s /
-// 256) is the high half of (t * 256) * s added to s, limited to 255 by the
-// pack.
-uint32_t bilinear_pixel_sse2(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
-    const __m128i shade = _mm_srli_epi16(_mm_set_epi64x(0, int64_t(colour)), 8);
-    const __m128i texel = _mm_slli_epi16(bilinear_lanes(texels, u, v), 8);
-    const __m128i m = _mm_add_epi16(shade, _mm_mulhi_epu16(texel, shade));
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, _mm_setzero_si128())));
-}
-
-}  // namespace
-
-void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level, int32_t pitch) {
-    textured_fill_lanes<bilinear_pixel_sse2>(pixel, corners, texels, level, pitch, 1);
-}
-
 #else
 
 uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
     return bilinear_texel(texels, u, v);
-}
-
-void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level, int32_t pitch) {
-    fill_block_textured_filtered_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif
@@ -419,6 +413,88 @@ void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* 
     }
 }
 
+// The filtered fill, two pixels a register. Per row, the coordinates of all
+// its pixels come from one multiply of the row step (16-bit lanes wrap, so
+// x * step is x additions of it); each pixel's texel index and fractions are
+// lanes of those. bilinear_texel's sums are written as t * 256 + (t' - t) * f:
+// the same integer, at most 65,280, which 16-bit lanes hold even though the
+// product on its own may wrap. A texel and its right neighbour are one 64-bit
+// load unless the texel is in column 255, whose neighbour is column 0.
+inline __m128i texel_and_right(const uint32_t* texels, uint32_t index) {
+    if ((index & 0xFFu) != 0xFFu)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + index));
+    return texel_pair(texels[index], texels[index - 0xFFu]);
+}
+
+// The bilinear texels of pixels a and b (texel indices (v & 0xFF00) | u >> 8
+// of u - 128 and v - 128) as 16-bit lanes, a's four channels then b's;
+// `across` and `down` hold the fractions of u and of v, a's in lanes 0..3 and
+// b's in lanes 4..7.
+inline __m128i bilinear_two(const uint32_t* texels, uint32_t a, uint32_t b, __m128i across,
+                            __m128i down) {
+    const __m128i zero = _mm_setzero_si128();
+    // a's texel, b's texel, a's right neighbour, b's right neighbour.
+    const auto row = [&](uint32_t index_a, uint32_t index_b) {
+        const __m128i four = _mm_unpacklo_epi32(texel_and_right(texels, index_a),
+                                                texel_and_right(texels, index_b));
+        const __m128i left = _mm_unpacklo_epi8(four, zero);
+        const __m128i right = _mm_unpackhi_epi8(four, zero);
+        const __m128i sum =
+            _mm_add_epi16(_mm_slli_epi16(left, 8), _mm_mullo_epi16(_mm_sub_epi16(right, left), across));
+        return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i upper = row(a, b);
+    const __m128i lower = row((a + 256u) & 0xFFFFu, (b + 256u) & 0xFFFFu);
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_slli_epi16(upper, 8), _mm_mullo_epi16(_mm_sub_epi16(lower, upper), down)),
+        splat16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+
+template <int LEVEL>
+void filtered_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
+                   int32_t pitch) {
+    constexpr int n = 1 << LEVEL;
+    ColourEdgesSse2 edges(corners, LEVEL);
+    CoordinateEdges uv(corners, LEVEL, 1);
+    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i half = splat16(128), low_byte = splat16(0xFFu), high_byte = splat16(0xFF00u);
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < n; ++row, pixel += pitch) {
+        __m128i cur, step;
+        edges.row(&cur, &step);
+        const __m128i su = _mm_sub_epi16(
+            _mm_add_epi16(splat16(uv.left_u), _mm_mullo_epi16(ramp, splat16(uv.u_step()))), half);
+        const __m128i sv = _mm_sub_epi16(
+            _mm_add_epi16(splat16(uv.left_v), _mm_mullo_epi16(ramp, splat16(uv.v_step()))), half);
+        alignas(16) uint16_t index[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                        _mm_or_si128(_mm_and_si128(sv, high_byte), _mm_srli_epi16(su, 8)));
+        const __m128i fu = _mm_and_si128(su, low_byte), fv = _mm_and_si128(sv, low_byte);
+        // Fractions of pixels 2p and 2p + 1, each in four lanes.
+        const auto pair_of = [](__m128i f, int p) {
+            const __m128i twice = p < 2 ? _mm_unpacklo_epi16(f, f) : _mm_unpackhi_epi16(f, f);
+            return p % 2 == 0 ? _mm_unpacklo_epi32(twice, twice) : _mm_unpackhi_epi32(twice, twice);
+        };
+        __m128i out[n / 2];
+        for (int p = 0; p < n / 2; ++p) {
+            const __m128i texel = bilinear_two(texels, index[2 * p], index[2 * p + 1],
+                                               pair_of(fu, p), pair_of(fv, p));
+            out[p] = modulated(_mm_slli_epi16(texel, 8), shades(cur));
+            cur = _mm_add_epi16(cur, step);
+        }
+        if (n == 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(out[0], zero));
+        } else {
+            for (int p = 0; p < n / 2; p += 2)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 2 * p),
+                                 _mm_packus_epi16(out[p], out[p + 1]));
+        }
+        edges.next_row();
+        uv.next_row();
+    }
+}
+
 }  // namespace
 
 void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
@@ -438,6 +514,15 @@ void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint
     }
 }
 
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    switch (level) {
+    case 1: filtered_fill<1>(pixel, corners, texels, pitch); break;
+    case 2: filtered_fill<2>(pixel, corners, texels, pitch); break;
+    default: filtered_fill<3>(pixel, corners, texels, pitch); break;
+    }
+}
+
 #else
 
 void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
@@ -447,6 +532,11 @@ void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, i
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level, int32_t pitch) {
     fill_block_textured_portable(pixel, corners, texels, level, pitch);
+}
+
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    fill_block_textured_filtered_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif

@@ -144,6 +144,20 @@ TEST(BilinearTexels, FastFormsEqualThePlainOnes) {
         fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
         ASSERT_TRUE(a == b) << "trial " << trial;
     }
+    // Blocks across the wrap, where a texel in column 255 (or row 255) takes
+    // its neighbour from column 0 (row 0): corners within two texels of it.
+    for (int trial = 0; trial < 2000; ++trial) {
+        FillCorners c;
+        for (int k = 0; k < 4; ++k) {
+            c.colour[k] = random() & 0xFFFFFFu;
+            c.tex_u[k] = int32_t((0xFF00u + (random() & 0x3FFu) - 0x200u) & 0xFFFFu);
+            c.tex_v[k] = int32_t((0xFF00u + (random() & 0x3FFu) - 0x200u) & 0xFFFFu);
+        }
+        const int level = 1 + trial % 3;
+        fill_block_textured_filtered(a.data(), c, texels.data(), level, pitch);
+        fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
+        ASSERT_TRUE(a == b) << "wrap trial " << trial;
+    }
 }
 
 // Every scene at several times and two sizes: 1, 2 and 7 workers write the
