@@ -413,82 +413,129 @@ void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* 
     }
 }
 
-// The filtered fill, two pixels a register. Per row, the coordinates of all
-// its pixels come from one multiply of the row step (16-bit lanes wrap, so
-// x * step is x additions of it); each pixel's texel index and fractions are
+// The filtered fill, two pixels a register. Per row, the coordinates of eight
+// pixels come from one multiply of the row step (16-bit lanes wrap, so x *
+// step is x additions of it); each pixel's texel indices and fractions are
 // lanes of those. bilinear_texel's sums are written as t * 256 + (t' - t) * f:
 // the same integer, at most 65,280, which 16-bit lanes hold even though the
 // product on its own may wrap. A texel and its right neighbour are one 64-bit
 // load unless the texel is in column 255, whose neighbour is column 0.
-inline __m128i texel_and_right(const uint32_t* texels, uint32_t index) {
-    if ((index & 0xFFu) != 0xFFu)
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + index));
-    return texel_pair(texels[index], texels[index - 0xFFu]);
+// WRAPS: some texel may lie in column 255 (otherwise none does).
+template <bool WRAPS>
+inline void texel_square(const uint32_t* texels, uint32_t upper, uint32_t lower, __m128i* top,
+                         __m128i* bottom) {
+    if (!WRAPS || (upper & 0xFFu) != 0xFFu) {
+        *top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + upper));
+        *bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + lower));
+    } else {
+        *top = texel_pair(texels[upper], texels[upper - 0xFFu]);
+        *bottom = texel_pair(texels[lower], texels[lower - 0xFFu]);
+    }
 }
 
-// The bilinear texels of pixels a and b (texel indices (v & 0xFF00) | u >> 8
-// of u - 128 and v - 128) as 16-bit lanes, a's four channels then b's;
-// `across` and `down` hold the fractions of u and of v, a's in lanes 0..3 and
-// b's in lanes 4..7.
-inline __m128i bilinear_two(const uint32_t* texels, uint32_t a, uint32_t b, __m128i across,
-                            __m128i down) {
+// The bilinear texels of pixels a and b times 256 (the channel in the high
+// byte of each 16-bit lane, as `modulated` takes it), a's four channels then
+// b's. `upper` and `lower` are the texel indices (v & 0xFF00) | u >> 8 of u -
+// 128 and v - 128 and of the row below; `across` and `down` hold the
+// fractions of u and of v, a's in lanes 0..3 and b's in lanes 4..7.
+template <bool WRAPS>
+inline __m128i bilinear_two(const uint32_t* texels, const uint16_t* upper, const uint16_t* lower,
+                            __m128i across, __m128i down) {
     const __m128i zero = _mm_setzero_si128();
-    // a's texel, b's texel, a's right neighbour, b's right neighbour.
-    const auto row = [&](uint32_t index_a, uint32_t index_b) {
-        const __m128i four = _mm_unpacklo_epi32(texel_and_right(texels, index_a),
-                                                texel_and_right(texels, index_b));
+    __m128i a_top, a_bottom, b_top, b_bottom;
+    texel_square<WRAPS>(texels, upper[0], lower[0], &a_top, &a_bottom);
+    texel_square<WRAPS>(texels, upper[1], lower[1], &b_top, &b_bottom);
+    // a's texel, b's texel, a's right neighbour, b's right neighbour: blended
+    // across, the integer part in the high byte.
+    const auto row = [&](__m128i a, __m128i b) {
+        const __m128i four = _mm_unpacklo_epi32(a, b);
         const __m128i left = _mm_unpacklo_epi8(four, zero);
         const __m128i right = _mm_unpackhi_epi8(four, zero);
-        const __m128i sum =
-            _mm_add_epi16(_mm_slli_epi16(left, 8), _mm_mullo_epi16(_mm_sub_epi16(right, left), across));
-        return _mm_srli_epi16(sum, 8);
+        return _mm_add_epi16(_mm_slli_epi16(left, 8),
+                             _mm_mullo_epi16(_mm_sub_epi16(right, left), across));
     };
-    const __m128i upper = row(a, b);
-    const __m128i lower = row((a + 256u) & 0xFFFFu, (b + 256u) & 0xFFFFu);
+    const __m128i high_byte = splat16(0xFF00u);
+    const __m128i top = row(a_top, b_top);
+    const __m128i bottom = row(a_bottom, b_bottom);
+    const __m128i difference = _mm_sub_epi16(_mm_srli_epi16(bottom, 8), _mm_srli_epi16(top, 8));
     const __m128i sum = _mm_add_epi16(
-        _mm_add_epi16(_mm_slli_epi16(upper, 8), _mm_mullo_epi16(_mm_sub_epi16(lower, upper), down)),
+        _mm_add_epi16(_mm_and_si128(top, high_byte), _mm_mullo_epi16(difference, down)),
         splat16(128));
-    return _mm_srli_epi16(sum, 8);
+    return _mm_and_si128(sum, high_byte);
+}
+
+// Up to eight pixels of a row (N of them): texel indices of their rows and
+// below, their fractions, the colours of the first two and the step across
+// two. Stores the pixels and leaves `cur` at the pixels after them.
+template <int N, bool WRAPS>
+inline void filtered_pixels(uint32_t* pixel, const uint32_t* texels, const uint16_t* upper,
+                            const uint16_t* lower, __m128i fu, __m128i fv, __m128i* cur,
+                            __m128i step) {
+    const auto two = [&](int p, __m128i across, __m128i down) {
+        const __m128i texel =
+            bilinear_two<WRAPS>(texels, upper + 2 * p, lower + 2 * p, across, down);
+        const __m128i out = modulated(texel, shades(*cur));
+        *cur = _mm_add_epi16(*cur, step);
+        return out;
+    };
+    // Fractions of pixels 2p and 2p + 1, each in four lanes.
+    const __m128i fu_low = _mm_unpacklo_epi16(fu, fu), fv_low = _mm_unpacklo_epi16(fv, fv);
+    const __m128i p0 =
+        two(0, _mm_unpacklo_epi32(fu_low, fu_low), _mm_unpacklo_epi32(fv_low, fv_low));
+    if (N == 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
+                         _mm_packus_epi16(p0, _mm_setzero_si128()));
+        return;
+    }
+    const __m128i p1 =
+        two(1, _mm_unpackhi_epi32(fu_low, fu_low), _mm_unpackhi_epi32(fv_low, fv_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(p0, p1));
+    if (N == 4) return;
+    const __m128i fu_high = _mm_unpackhi_epi16(fu, fu), fv_high = _mm_unpackhi_epi16(fv, fv);
+    const __m128i p2 =
+        two(2, _mm_unpacklo_epi32(fu_high, fu_high), _mm_unpacklo_epi32(fv_high, fv_high));
+    const __m128i p3 =
+        two(3, _mm_unpackhi_epi32(fu_high, fu_high), _mm_unpackhi_epi32(fv_high, fv_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 4), _mm_packus_epi16(p2, p3));
 }
 
 template <int LEVEL>
 void filtered_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                    int32_t pitch) {
     constexpr int n = 1 << LEVEL;
+    constexpr int group = n < 8 ? n : 8;
+    // The movemask bits of the lanes in use: two per pixel.
+    constexpr int used = group == 8 ? 0xFFFF : (1 << (2 * group)) - 1;
     ColourEdgesSse2 edges(corners, LEVEL);
     CoordinateEdges uv(corners, LEVEL, 1);
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i half = splat16(128), low_byte = splat16(0xFFu), high_byte = splat16(0xFF00u);
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i row_below = splat16(256);
     for (int row = 0; row < n; ++row, pixel += pitch) {
         __m128i cur, step;
         edges.row(&cur, &step);
-        const __m128i su = _mm_sub_epi16(
-            _mm_add_epi16(splat16(uv.left_u), _mm_mullo_epi16(ramp, splat16(uv.u_step()))), half);
-        const __m128i sv = _mm_sub_epi16(
-            _mm_add_epi16(splat16(uv.left_v), _mm_mullo_epi16(ramp, splat16(uv.v_step()))), half);
-        alignas(16) uint16_t index[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                        _mm_or_si128(_mm_and_si128(sv, high_byte), _mm_srli_epi16(su, 8)));
-        const __m128i fu = _mm_and_si128(su, low_byte), fv = _mm_and_si128(sv, low_byte);
-        // Fractions of pixels 2p and 2p + 1, each in four lanes.
-        const auto pair_of = [](__m128i f, int p) {
-            const __m128i twice = p < 2 ? _mm_unpacklo_epi16(f, f) : _mm_unpackhi_epi16(f, f);
-            return p % 2 == 0 ? _mm_unpacklo_epi32(twice, twice) : _mm_unpackhi_epi32(twice, twice);
-        };
-        __m128i out[n / 2];
-        for (int p = 0; p < n / 2; ++p) {
-            const __m128i texel = bilinear_two(texels, index[2 * p], index[2 * p + 1],
-                                               pair_of(fu, p), pair_of(fv, p));
-            out[p] = modulated(_mm_slli_epi16(texel, 8), shades(cur));
-            cur = _mm_add_epi16(cur, step);
-        }
-        if (n == 2) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(out[0], zero));
-        } else {
-            for (int p = 0; p < n / 2; p += 2)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 2 * p),
-                                 _mm_packus_epi16(out[p], out[p + 1]));
+        const __m128i u_step = splat16(uv.u_step()), v_step = splat16(uv.v_step());
+        for (int x0 = 0; x0 < n; x0 += group) {
+            const __m128i at = _mm_add_epi16(ramp, splat16(uint16_t(x0)));
+            const __m128i su = _mm_sub_epi16(
+                _mm_add_epi16(splat16(uv.left_u), _mm_mullo_epi16(at, u_step)), half);
+            const __m128i sv = _mm_sub_epi16(
+                _mm_add_epi16(splat16(uv.left_v), _mm_mullo_epi16(at, v_step)), half);
+            // The rows' indices: the row below is 256 on, wrapping at 65536.
+            alignas(16) uint16_t upper[8], lower[8];
+            const __m128i index =
+                _mm_or_si128(_mm_and_si128(sv, high_byte), _mm_srli_epi16(su, 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(upper), index);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lower), _mm_add_epi16(index, row_below));
+            const __m128i fu = _mm_and_si128(su, low_byte), fv = _mm_and_si128(sv, low_byte);
+            const int column_255 =
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(index, low_byte), low_byte));
+            if ((column_255 & used) == 0)
+                filtered_pixels<group, false>(pixel + x0, texels, upper, lower, fu, fv, &cur,
+                                              step);
+            else
+                filtered_pixels<group, true>(pixel + x0, texels, upper, lower, fu, fv, &cur,
+                                             step);
         }
         edges.next_row();
         uv.next_row();
@@ -501,7 +548,8 @@ void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, i
     switch (level) {
     case 1: colour_fill<1>(pixel, corners, pitch); break;
     case 2: colour_fill<2>(pixel, corners, pitch); break;
-    default: colour_fill<3>(pixel, corners, pitch); break;
+    case 3: colour_fill<3>(pixel, corners, pitch); break;
+    default: colour_fill<4>(pixel, corners, pitch); break;
     }
 }
 
@@ -519,7 +567,8 @@ void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
     switch (level) {
     case 1: filtered_fill<1>(pixel, corners, texels, pitch); break;
     case 2: filtered_fill<2>(pixel, corners, texels, pitch); break;
-    default: filtered_fill<3>(pixel, corners, texels, pitch); break;
+    case 3: filtered_fill<3>(pixel, corners, texels, pitch); break;
+    default: filtered_fill<4>(pixel, corners, texels, pitch); break;
     }
 }
 
