@@ -349,35 +349,45 @@ uint32_t render_grid_blocks(TracerContext& context, uint32_t* frame, Scene& scen
 
 uint32_t render_tile(const Scene& scene, const RenderTarget& target, float scale, int32_t x0,
                      int32_t y0) {
+    // Blocks of BLOCK pixels down to the foot of the tile, whose last rows
+    // (fewer than BLOCK) are blocks of GRID_SPACING. The grid holds a sample
+    // every GRID_SPACING pixels but traces only the corners of those blocks.
+    constexpr int BLOCK = 1 << SIZED_BLOCK_LEVEL;
+    constexpr int STEP = BLOCK / GRID_SPACING;   // grid samples from corner to corner
     constexpr int COLUMNS = RENDER_TILE_WIDTH / GRID_SPACING + 1;
     constexpr int ROWS = RENDER_TILE_HEIGHT / GRID_SPACING + 1;
+    constexpr int FOOT = RENDER_TILE_HEIGHT / BLOCK * STEP;   // grid row of the foot's top
+    static_assert(STEP >= 1 && BLOCK % GRID_SPACING == 0, "blocks of whole grid cells");
     const SizedFrame frame = {target.width, scale, x0, y0};
     TracerContext context;
     GridSample grid[ROWS][COLUMNS] = {};
+    uint32_t traced = 0;
     for (int j = 0; j < ROWS; ++j)
-        for (int k = 0; k < COLUMNS; ++k)
+        for (int k = 0; k < COLUMNS; ++k) {
+            const bool corner = j % STEP == 0 && k % STEP == 0;
+            if (!corner && j < FOOT) continue;
             trace_pixel(context, scene, frame, grid[j][k], x0 + GRID_SPACING * k,
                         (y0 + GRID_SPACING * j) * target.width);
-    uint32_t traced = ROWS * COLUMNS;
+            ++traced;
+        }
 
-    // Blocks of 2^SIZED_BLOCK_LEVEL pixels, their corners every `step` samples.
-    constexpr int STEP = (1 << SIZED_BLOCK_LEVEL) / GRID_SPACING;
-    static_assert(STEP >= 1, "blocks no smaller than the grid spacing");
     // Edge samples are reused inside the tile only: a tile starts with none.
     EdgeSamples<RENDER_TILE_WIDTH> edges;
     edges.clear();
     BlockPass<SizedFrame> pass = {context, scene, frame, &edges};
-    for (int j = 0; j + STEP < ROWS; j += STEP) {
-        for (int k = 0; k + STEP < COLUMNS; k += STEP) {
+    const auto blocks = [&](int j, int step, int level) {
+        for (int k = 0; k + step < COLUMNS; k += step) {
             const GridSample& tl = grid[j][k];
-            const GridSample& tr = grid[j][k + STEP];
-            const GridSample& bl = grid[j + STEP][k];
-            const GridSample& br = grid[j + STEP][k + STEP];
+            const GridSample& tr = grid[j][k + step];
+            const GridSample& bl = grid[j + step][k];
+            const GridSample& br = grid[j + step][k + step];
             if ((tl.object_code | tr.object_code | bl.object_code | br.object_code) == 0) continue;
             traced += pass.render(target.pixels + tl.pixel_x + tl.row_offset, tl, tr, bl, br,
-                                  SIZED_BLOCK_LEVEL);
+                                  level);
         }
-    }
+    };
+    for (int j = 0; j < FOOT; j += STEP) blocks(j, STEP, SIZED_BLOCK_LEVEL);
+    for (int j = FOOT; j + 1 < ROWS; ++j) blocks(j, 1, BLOCK_LEVEL);
     return traced;
 }
 

@@ -61,31 +61,53 @@ void fill_block_colour_portable(uint32_t* pixel, const FillCorners& corners, int
 
 namespace {
 
-// The textured fill with the coordinates of the corners in 8.8 already
-// (`scale` 1) or in whole texels (`scale` 256); PIXEL makes each pixel from
-// the texels, the interpolated 8.8 coordinates and the colour lanes.
+// Texture coordinate state of a fill: 8.8 values (16 bits that wrap) down the
+// left and right edges and their steps per row, from corners in 8.8 already
+// (`scale` 1) or in whole texels (`scale` 256).
+struct CoordinateEdges {
+    uint16_t left_u, left_v, right_u, right_v;
+    uint16_t left_u_step, left_v_step, right_u_step, right_v_step;
+    int level;
+
+    CoordinateEdges(const FillCorners& c, int lv, int32_t scale) : level(lv) {
+        const int32_t* u = c.tex_u;
+        const int32_t* v = c.tex_v;
+        const auto edge = [&](int32_t top, int32_t bottom) {
+            return uint16_t(uint32_t(shift_signed(bottom * scale - top * scale, level)));
+        };
+        left_u = uint16_t(u[0] * scale);
+        left_v = uint16_t(v[0] * scale);
+        right_u = uint16_t(u[1] * scale);
+        right_v = uint16_t(v[1] * scale);
+        left_u_step = edge(u[0], u[2]);
+        left_v_step = edge(v[0], v[2]);
+        right_u_step = edge(u[1], u[3]);
+        right_v_step = edge(v[1], v[3]);
+    }
+    uint16_t u_step() const { return row_step(left_u, right_u, level); }
+    uint16_t v_step() const { return row_step(left_v, right_v, level); }
+    void next_row() {
+        left_u = uint16_t(left_u + left_u_step);
+        left_v = uint16_t(left_v + left_v_step);
+        right_u = uint16_t(right_u + right_u_step);
+        right_v = uint16_t(right_v + right_v_step);
+    }
+};
+
+// The textured fill; PIXEL makes each pixel from the texels, the interpolated
+// 8.8 coordinates and the colour lanes.
 template <uint32_t (*PIXEL)(const uint32_t*, uint32_t, uint32_t, uint64_t)>
 void textured_fill_lanes(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level, int32_t pitch, int32_t scale) {
     const int n = 1 << level;
     ColourEdges edges(corners, level);
-    const int32_t* u = corners.tex_u;
-    const int32_t* v = corners.tex_v;
-    uint16_t left_u = uint16_t(u[0] * scale), left_v = uint16_t(v[0] * scale);
-    uint16_t right_u = uint16_t(u[1] * scale), right_v = uint16_t(v[1] * scale);
-    const auto edge = [&](int32_t top, int32_t bottom) {
-        return uint16_t(uint32_t(shift_signed(bottom * scale - top * scale, level)));
-    };
-    const uint16_t left_u_step = edge(u[0], u[2]);
-    const uint16_t left_v_step = edge(v[0], v[2]);
-    const uint16_t right_u_step = edge(u[1], u[3]);
-    const uint16_t right_v_step = edge(v[1], v[3]);
+    CoordinateEdges uv(corners, level, scale);
     for (int row = 0; row < n; ++row, pixel += pitch) {
         const uint64_t step = edges.step();
-        const uint16_t u_step = row_step(left_u, right_u, level);
-        const uint16_t v_step = row_step(left_v, right_v, level);
+        const uint16_t u_step = uv.u_step();
+        const uint16_t v_step = uv.v_step();
         uint64_t cur = edges.left;
-        uint16_t cu = left_u, cv = left_v;
+        uint16_t cu = uv.left_u, cv = uv.left_v;
         for (int x = 0; x < n; ++x) {
             pixel[x] = PIXEL(texels, cu, cv, cur);
             cur = add(cur, step);
@@ -93,10 +115,7 @@ void textured_fill_lanes(uint32_t* pixel, const FillCorners& corners, const uint
             cv = uint16_t(cv + v_step);
         }
         edges.next_row();
-        left_u = uint16_t(left_u + left_u_step);
-        left_v = uint16_t(left_v + left_v_step);
-        right_u = uint16_t(right_u + right_u_step);
-        right_v = uint16_t(right_v + right_v_step);
+        uv.next_row();
     }
 }
 
@@ -164,35 +183,10 @@ uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, _mm_setzero_si128())));
 }
 
-namespace {
-
-// bilinear_pixel with the bilinear texel and the modulation in SSE2 lanes:
-// the shade is the integer part of the colour lanes, and s + floor(t * s /
-// 256) is the high half of (t * 256) * s added to s, limited to 255 by the
-// pack.
-uint32_t bilinear_pixel_sse2(const uint32_t* texels, uint32_t u, uint32_t v, uint64_t colour) {
-    const __m128i shade = _mm_srli_epi16(_mm_set_epi64x(0, int64_t(colour)), 8);
-    const __m128i texel = _mm_slli_epi16(bilinear_lanes(texels, u, v), 8);
-    const __m128i m = _mm_add_epi16(shade, _mm_mulhi_epu16(texel, shade));
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, _mm_setzero_si128())));
-}
-
-}  // namespace
-
-void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level, int32_t pitch) {
-    textured_fill_lanes<bilinear_pixel_sse2>(pixel, corners, texels, level, pitch, 1);
-}
-
 #else
 
 uint32_t bilinear_texel_sse2(const uint32_t* texels, uint32_t u, uint32_t v) {
     return bilinear_texel(texels, u, v);
-}
-
-void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
-                                  const uint32_t* texels, int level, int32_t pitch) {
-    fill_block_textured_filtered_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif
@@ -419,13 +413,143 @@ void textured_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* 
     }
 }
 
+// The filtered fill, two pixels a register. Per row, the coordinates of eight
+// pixels come from one multiply of the row step (16-bit lanes wrap, so x *
+// step is x additions of it); each pixel's texel indices and fractions are
+// lanes of those. bilinear_texel's sums are written as t * 256 + (t' - t) * f:
+// the same integer, at most 65,280, which 16-bit lanes hold even though the
+// product on its own may wrap. A texel and its right neighbour are one 64-bit
+// load unless the texel is in column 255, whose neighbour is column 0.
+// WRAPS: some texel may lie in column 255 (otherwise none does).
+template <bool WRAPS>
+inline void texel_square(const uint32_t* texels, uint32_t upper, uint32_t lower, __m128i* top,
+                         __m128i* bottom) {
+    if (!WRAPS || (upper & 0xFFu) != 0xFFu) {
+        *top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + upper));
+        *bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + lower));
+    } else {
+        *top = texel_pair(texels[upper], texels[upper - 0xFFu]);
+        *bottom = texel_pair(texels[lower], texels[lower - 0xFFu]);
+    }
+}
+
+// The bilinear texels of pixels a and b times 256 (the channel in the high
+// byte of each 16-bit lane, as `modulated` takes it), a's four channels then
+// b's. `upper` and `lower` are the texel indices (v & 0xFF00) | u >> 8 of u -
+// 128 and v - 128 and of the row below; `across` and `down` hold the
+// fractions of u and of v, a's in lanes 0..3 and b's in lanes 4..7.
+template <bool WRAPS>
+inline __m128i bilinear_two(const uint32_t* texels, const uint16_t* upper, const uint16_t* lower,
+                            __m128i across, __m128i down) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a_top, a_bottom, b_top, b_bottom;
+    texel_square<WRAPS>(texels, upper[0], lower[0], &a_top, &a_bottom);
+    texel_square<WRAPS>(texels, upper[1], lower[1], &b_top, &b_bottom);
+    // a's texel, b's texel, a's right neighbour, b's right neighbour: blended
+    // across, the integer part in the high byte.
+    const auto row = [&](__m128i a, __m128i b) {
+        const __m128i four = _mm_unpacklo_epi32(a, b);
+        const __m128i left = _mm_unpacklo_epi8(four, zero);
+        const __m128i right = _mm_unpackhi_epi8(four, zero);
+        return _mm_add_epi16(_mm_slli_epi16(left, 8),
+                             _mm_mullo_epi16(_mm_sub_epi16(right, left), across));
+    };
+    const __m128i high_byte = splat16(0xFF00u);
+    const __m128i top = row(a_top, b_top);
+    const __m128i bottom = row(a_bottom, b_bottom);
+    const __m128i difference = _mm_sub_epi16(_mm_srli_epi16(bottom, 8), _mm_srli_epi16(top, 8));
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_and_si128(top, high_byte), _mm_mullo_epi16(difference, down)),
+        splat16(128));
+    return _mm_and_si128(sum, high_byte);
+}
+
+// Up to eight pixels of a row (N of them): texel indices of their rows and
+// below, their fractions, the colours of the first two and the step across
+// two. Stores the pixels and leaves `cur` at the pixels after them.
+template <int N, bool WRAPS>
+inline void filtered_pixels(uint32_t* pixel, const uint32_t* texels, const uint16_t* upper,
+                            const uint16_t* lower, __m128i fu, __m128i fv, __m128i* cur,
+                            __m128i step) {
+    const auto two = [&](int p, __m128i across, __m128i down) {
+        const __m128i texel =
+            bilinear_two<WRAPS>(texels, upper + 2 * p, lower + 2 * p, across, down);
+        const __m128i out = modulated(texel, shades(*cur));
+        *cur = _mm_add_epi16(*cur, step);
+        return out;
+    };
+    // Fractions of pixels 2p and 2p + 1, each in four lanes.
+    const __m128i fu_low = _mm_unpacklo_epi16(fu, fu), fv_low = _mm_unpacklo_epi16(fv, fv);
+    const __m128i p0 =
+        two(0, _mm_unpacklo_epi32(fu_low, fu_low), _mm_unpacklo_epi32(fv_low, fv_low));
+    if (N == 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel),
+                         _mm_packus_epi16(p0, _mm_setzero_si128()));
+        return;
+    }
+    const __m128i p1 =
+        two(1, _mm_unpackhi_epi32(fu_low, fu_low), _mm_unpackhi_epi32(fv_low, fv_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(p0, p1));
+    if (N == 4) return;
+    const __m128i fu_high = _mm_unpackhi_epi16(fu, fu), fv_high = _mm_unpackhi_epi16(fv, fv);
+    const __m128i p2 =
+        two(2, _mm_unpacklo_epi32(fu_high, fu_high), _mm_unpacklo_epi32(fv_high, fv_high));
+    const __m128i p3 =
+        two(3, _mm_unpackhi_epi32(fu_high, fu_high), _mm_unpackhi_epi32(fv_high, fv_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + 4), _mm_packus_epi16(p2, p3));
+}
+
+template <int LEVEL>
+void filtered_fill(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
+                   int32_t pitch) {
+    constexpr int n = 1 << LEVEL;
+    constexpr int group = n < 8 ? n : 8;
+    // The movemask bits of the lanes in use: two per pixel.
+    constexpr int used = group == 8 ? 0xFFFF : (1 << (2 * group)) - 1;
+    ColourEdgesSse2 edges(corners, LEVEL);
+    CoordinateEdges uv(corners, LEVEL, 1);
+    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i half = splat16(128), low_byte = splat16(0xFFu), high_byte = splat16(0xFF00u);
+    const __m128i row_below = splat16(256);
+    for (int row = 0; row < n; ++row, pixel += pitch) {
+        __m128i cur, step;
+        edges.row(&cur, &step);
+        const __m128i u_step = splat16(uv.u_step()), v_step = splat16(uv.v_step());
+        for (int x0 = 0; x0 < n; x0 += group) {
+            const __m128i at = _mm_add_epi16(ramp, splat16(uint16_t(x0)));
+            const __m128i su = _mm_sub_epi16(
+                _mm_add_epi16(splat16(uv.left_u), _mm_mullo_epi16(at, u_step)), half);
+            const __m128i sv = _mm_sub_epi16(
+                _mm_add_epi16(splat16(uv.left_v), _mm_mullo_epi16(at, v_step)), half);
+            // The rows' indices: the row below is 256 on, wrapping at 65536.
+            alignas(16) uint16_t upper[8], lower[8];
+            const __m128i index =
+                _mm_or_si128(_mm_and_si128(sv, high_byte), _mm_srli_epi16(su, 8));
+            _mm_store_si128(reinterpret_cast<__m128i*>(upper), index);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lower), _mm_add_epi16(index, row_below));
+            const __m128i fu = _mm_and_si128(su, low_byte), fv = _mm_and_si128(sv, low_byte);
+            const int column_255 =
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(index, low_byte), low_byte));
+            if ((column_255 & used) == 0)
+                filtered_pixels<group, false>(pixel + x0, texels, upper, lower, fu, fv, &cur,
+                                              step);
+            else
+                filtered_pixels<group, true>(pixel + x0, texels, upper, lower, fu, fv, &cur,
+                                             step);
+        }
+        edges.next_row();
+        uv.next_row();
+    }
+}
+
 }  // namespace
 
 void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
     switch (level) {
     case 1: colour_fill<1>(pixel, corners, pitch); break;
     case 2: colour_fill<2>(pixel, corners, pitch); break;
-    default: colour_fill<3>(pixel, corners, pitch); break;
+    case 3: colour_fill<3>(pixel, corners, pitch); break;
+    default: colour_fill<4>(pixel, corners, pitch); break;
     }
 }
 
@@ -438,6 +562,16 @@ void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint
     }
 }
 
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    switch (level) {
+    case 1: filtered_fill<1>(pixel, corners, texels, pitch); break;
+    case 2: filtered_fill<2>(pixel, corners, texels, pitch); break;
+    case 3: filtered_fill<3>(pixel, corners, texels, pitch); break;
+    default: filtered_fill<4>(pixel, corners, texels, pitch); break;
+    }
+}
+
 #else
 
 void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, int32_t pitch) {
@@ -447,6 +581,11 @@ void fill_block_colour(uint32_t* pixel, const FillCorners& corners, int level, i
 void fill_block_textured(uint32_t* pixel, const FillCorners& corners, const uint32_t* texels,
                          int level, int32_t pitch) {
     fill_block_textured_portable(pixel, corners, texels, level, pitch);
+}
+
+void fill_block_textured_filtered(uint32_t* pixel, const FillCorners& corners,
+                                  const uint32_t* texels, int level, int32_t pitch) {
+    fill_block_textured_filtered_portable(pixel, corners, texels, level, pitch);
 }
 
 #endif

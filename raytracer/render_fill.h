@@ -2,7 +2,8 @@
 // rows lie `pitch` pixels apart (320 in the show), from the top-left `pixel`,
 // interpolated from four corner samples that
 // sit 2^level pixels apart (TL, TR, BL, BR). Integer arithmetic only, nothing
-// allocated; level is 1..3. Internal to the renderer.
+// allocated; level is 1..3 (1..4 for the colour and filtered fills, whose
+// 16x16 blocks frames above 320x240 use). Internal to the renderer.
 #pragma once
 
 #include <cstdint>

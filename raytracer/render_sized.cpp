@@ -10,8 +10,8 @@
 namespace {
 
 static_assert(RENDER_TILE_WIDTH % (1 << SIZED_BLOCK_LEVEL) == 0 &&
-                  RENDER_TILE_HEIGHT % (1 << SIZED_BLOCK_LEVEL) == 0,
-              "whole blocks in a tile");
+                  RENDER_TILE_HEIGHT % GRID_SPACING == 0,
+              "whole blocks across a tile, whole grid cells down it");
 static_assert(RENDER_WIDTH_STEP % RENDER_TILE_WIDTH == 0 &&
                   RENDER_WIDTH_STEP * 3 / 4 % RENDER_TILE_HEIGHT == 0,
               "whole tiles in every supported size");

@@ -132,7 +132,7 @@ TEST(BilinearTexels, FastFormsEqualThePlainOnes) {
             << "trial " << trial;
     }
     const int32_t pitch = 640;
-    std::vector<uint32_t> a(size_t(pitch) * 8), b(size_t(pitch) * 8);
+    std::vector<uint32_t> a(size_t(pitch) * 16), b(size_t(pitch) * 16);
     for (int trial = 0; trial < 2000; ++trial) {
         FillCorners c;
         for (int k = 0; k < 4; ++k) {
@@ -140,10 +140,24 @@ TEST(BilinearTexels, FastFormsEqualThePlainOnes) {
             c.tex_u[k] = int32_t(random() & 0xFFFFu);
             c.tex_v[k] = int32_t(random() & 0xFFFFu);
         }
-        const int level = 1 + trial % 3;
+        const int level = 1 + trial % 4;
         fill_block_textured_filtered(a.data(), c, texels.data(), level, pitch);
         fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
         ASSERT_TRUE(a == b) << "trial " << trial;
+    }
+    // Blocks across the wrap, where a texel in column 255 (or row 255) takes
+    // its neighbour from column 0 (row 0): corners within two texels of it.
+    for (int trial = 0; trial < 2000; ++trial) {
+        FillCorners c;
+        for (int k = 0; k < 4; ++k) {
+            c.colour[k] = random() & 0xFFFFFFu;
+            c.tex_u[k] = int32_t((0xFF00u + (random() & 0x3FFu) - 0x200u) & 0xFFFFu);
+            c.tex_v[k] = int32_t((0xFF00u + (random() & 0x3FFu) - 0x200u) & 0xFFFFu);
+        }
+        const int level = 1 + trial % 4;
+        fill_block_textured_filtered(a.data(), c, texels.data(), level, pitch);
+        fill_block_textured_filtered_portable(b.data(), c, texels.data(), level, pitch);
+        ASSERT_TRUE(a == b) << "wrap trial " << trial;
     }
 }
 

@@ -205,7 +205,7 @@ TEST(UniformFill, ColoursMatchTheChannelByChannelInterpolation) {
     std::vector<uint32_t> frame(FRAME_PIXELS);
     for (int trial = 0; trial < 600; ++trial) {
         const ColourFill fill_block_colour = COLOUR_FILLS[trial / 300];
-        const int level = 1 + trial % 3;
+        const int level = 1 + trial % 4;   // 16x16 blocks: frames above 320x240
         FillCorners corners = {};
         for (uint32_t& c : corners.colour) {
             c = random() & 0xFFFFFF;
