@@ -10,7 +10,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/worker_pool.h"
@@ -229,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The pool starts its threads at once and joins them all when destroyed.
 TEST(WorkerPool, ThreadsStartOnceAndAreJoined) {
     // ThreadSanitizer starts a thread of its own with the process's first
-    // thread: one made and joined first leaves only the pool's to count.
-    std::thread([] {}).join();
+    // thread: a pool made and joined first leaves only this pool's to count.
+    worker_pool_destroy(worker_pool_create(2));
     const int before = settled_thread_count();
     WorkerPool* pool = worker_pool_create(5);
     ASSERT_NE(pool, nullptr);
