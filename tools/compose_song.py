@@ -27,6 +27,10 @@ import os
 import struct
 import sys
 
+# The packing of pattern cells is the fixture writer's, shared.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xm_fixtures"))
+from xm_writer import pack_cells  # noqa: E402
+
 # ---------------------------------------------------------------------------
 # Timing
 # ---------------------------------------------------------------------------
@@ -943,25 +947,6 @@ def arrange(song):
 # ---------------------------------------------------------------------------
 
 
-def pack_pattern(cells_rows):
-    out = bytearray()
-    for row in cells_rows:
-        for n, i, v, e, p in row:
-            fields = (n, i, v, e, p)
-            mask = 0
-            for k, f in enumerate(fields):
-                if f:
-                    mask |= 1 << k
-            if mask == 0x1F:
-                out += bytes(fields)
-            else:
-                out.append(0x80 | mask)
-                for k, f in enumerate(fields):
-                    if f:
-                        out.append(f)
-    return bytes(out)
-
-
 def quantise8(data):
     return [max(-128, min(127, int(round(v * 127.0)))) for v in data]
 
@@ -1016,7 +1001,7 @@ def build_module(song, instruments):
     patterns, order = [], []
     index = {}
     for (row, rows, _, _, _) in song.bars:
-        packed = pack_pattern(song.cells[row:row + rows])
+        packed = pack_cells(song.cells[row:row + rows])
         key = (rows, packed)
         if key not in index:
             index[key] = len(patterns)

@@ -98,12 +98,13 @@ def text(value, size):
     return value.encode("ascii")[:size].ljust(size, b"\0")
 
 
-def pack_pattern(module, pattern):
+def pack_cells(rows):
+    """XM's packed pattern data for rows of (note, instrument, volume, effect,
+    parameter) cells: a full cell as its five bytes, any other as a mask byte
+    (0x80 | one bit per field present) and the fields that are not zero."""
     out = bytearray()
-    rows = pattern.rows if pattern.stored_rows is None else pattern.stored_rows
-    for r in range(rows):
-        for c in range(module.channels):
-            fields = pattern.cells.get((r, c), (0, 0, 0, 0, 0))
+    for row in rows:
+        for fields in row:
             mask = 0
             for k, f in enumerate(fields):
                 if f:
@@ -114,6 +115,12 @@ def pack_pattern(module, pattern):
                 out.append(0x80 | mask)
                 out += bytes(f for f in fields if f)
     return bytes(out)
+
+
+def pack_pattern(module, pattern):
+    rows = pattern.rows if pattern.stored_rows is None else pattern.stored_rows
+    return pack_cells([[pattern.cells.get((r, c), (0, 0, 0, 0, 0)) for c in range(module.channels)]
+                       for r in range(rows)])
 
 
 def envelope_points(envelope):
