@@ -81,6 +81,25 @@ watch_show() {
     [ -n "$win" ] || fail "no show window"
 }
 
+# start_overlay_session: what the tests that read the overlay need, $out
+# made and rid of earlier screenshots, and a private 1280x1024 Xvfb (xvfb.sh
+# sourced first).
+start_overlay_session() {
+    need_tools Xvfb xdotool xwd convert
+    need_numpy_python
+    mkdir -p "$out"
+    rm -f "$out"/*.png
+    start_xvfb 1280x1024x24 || exit 1
+}
+
+# shot NAME: a screenshot of the window $win in $shot_path, the overlay's text
+# (read with the glyphs of $glyphs) in $text.
+shot() {
+    shot_path=$out/$1.png
+    xwd -silent -id "$win" | convert xwd:- "$shot_path"
+    text=$("$py" "$here/overlay_text.py" "$shot_path" "$glyphs")
+}
+
 # same_picture A B: the two screenshots are equal below the overlay's rows.
 same_picture() {
     "$py" -c "

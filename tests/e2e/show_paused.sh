@@ -11,20 +11,10 @@ exe=$1 glyphs=$2 out=$3/paused
 here=$(dirname "$0")
 . "$here/xvfb.sh"
 . "$here/show_lib.sh"
-need_tools Xvfb xdotool xwd convert
-need_numpy_python
-mkdir -p "$out"
-rm -f "$out"/*.png
-start_xvfb 1280x1024x24 || exit 1
+start_overlay_session
 export SDL_AUDIODRIVER=dummy
 watch_show "$out" --windowed --mode 640x480 --start 40000
 
-# shot NAME: a screenshot of the window in $shot_path, the overlay's text in $text.
-shot() {
-    shot_path=$out/$1.png
-    xwd -silent -id "$win" | convert xwd:- "$shot_path"
-    text=$("$py" "$here/overlay_text.py" "$shot_path" "$glyphs")
-}
 
 sleep 1
 xdotool key --window "$win" space

@@ -13,11 +13,8 @@ exe=$1 glyphs=$2 out=$3/stall
 here=$(dirname "$0")
 . "$here/xvfb.sh"
 . "$here/show_lib.sh"
-need_tools Xvfb xdotool xwd convert
-need_numpy_python
-mkdir -p "$out"
-rm -f "$out"/*.png "$out"/sound.raw
-start_xvfb 1280x1024x24 || exit 1
+start_overlay_session
+rm -f "$out"/sound.raw
 "$exe" --song-wav "$out/song.wav" --seconds 20 >/dev/null || fail "no song to compare with"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/sound.raw
 watch_show "$out" --windowed --mode 640x480
