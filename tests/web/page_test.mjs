@@ -9,16 +9,38 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {BYTES_PER_SECOND, check, runCases, sleep, startShow, status} from './cases.mjs';
+import {frameHash, readGoldens} from './goldens.mjs';
 import {crop, decodePng} from './png.mjs';
 
 const [native, buildWeb, ...only] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryl-page-test-'));
 
-function nativeFrame(ms, fps) {
-  const file = path.join(scratch, `frame-${ms}-${fps}.png`);
-  execFileSync(native, ['--frame', String(ms), '--fps', String(fps), '--out', file]);
+// `render`: a size WxH for --render, or none (the show as made).
+function nativeFrame(ms, fps, render = '') {
+  const file = path.join(scratch, `frame-${ms}-${fps}${render && '-' + render}.png`);
+  execFileSync(native, ['--frame', String(ms), '--fps', String(fps), '--out', file,
+                        ...(render ? ['--render', render] : [])]);
   return decodePng(fs.readFileSync(file)).rgb;
 }
+
+// ?frame=MS&fps=N&render=WxH as the page shows it: its W x H pixels, one
+// pixel of the frame on one of the screen (the browser's scale factor is 1).
+async function pageFrame(browser, url, ms, fps, render) {
+  await browser.goto(`${url}?frame=${ms}&fps=${fps}&render=${render}`);
+  await browser.waitFor(`document.title === "frame ${ms}"`, 120000);
+  const [width, height] = render.split('x').map(Number);
+  const shot = decodePng(await browser.screenshot({x: 0, y: 0, width, height}));
+  check(shot.width === width && shot.height === height, `a screenshot of ${shot.width}x${shot.height} for ${render}`);
+  return shot.rgb;
+}
+
+// The golden frames that run here as well as under node: two of the title
+// sphere's at 1440x1080 and one of the floor's at 640x480, which few frames
+// come before. Every other golden runs under node only
+// (tests/render_size_golden_test.cpp): a frame late in the show replays
+// every one before it, and one worker takes a few hundred milliseconds for
+// a 1440x1080 frame of the title or a credit (the 2D layer's plain forms).
+const PAGE_GOLDENS = [['1440x1080', 2000], ['1440x1080', 6000], ['640x480', 13250]];
 
 // SHA-256 of the first `bytes` bytes of the data chunk of --song-wav.
 function nativeSongDigest(seconds, bytes = seconds * BYTES_PER_SECOND) {
@@ -69,6 +91,19 @@ const cases = {
       const expected = nativeFrame(ms, fps);
       check(crop(shot, 320, 240).equals(expected), `frame ${ms} at ${fps} fps differs from --frame`);
     }
+  },
+
+  // Frames at render sizes: the goldens of PAGE_GOLDENS, and one at 60 fps
+  // (31 frames at 1440x1080) against tessaryl --frame --render itself.
+  async renderFrames(browser, url) {
+    const {fps, frames} = readGoldens();
+    for (const [render, ms] of PAGE_GOLDENS) {
+      const hash = frameHash(await pageFrame(browser, url, ms, fps, render));
+      check(hash === frames.get(`${render} ${ms}`), `?frame=${ms}&fps=${fps}&render=${render}: hash ${hash}`);
+    }
+    const shown = await pageFrame(browser, url, 500, 60, '1440x1080');
+    check(shown.equals(nativeFrame(500, 60, '1440x1080')),
+          '?frame=500&render=1440x1080 differs from --frame 500 --render 1440x1080');
   },
 
   // The digest in the title (for scripts) and on the page (for the visitor).
@@ -234,7 +269,8 @@ const cases = {
   // A malformed value of a known key: one line, and nothing runs.
   async query(browser, url) {
     for (const query of ['?frame=12x', '?song=-1', '?bench=3', '?frame=5&fps=0', '?song=2&bench',
-                         '?start=12s', '?loop=yes']) {
+                         '?start=12s', '?loop=yes', '?render=400x300', '?render=big',
+                         '?frame=1&render=native']) {
       browser.console.length = 0;
       await browser.goto(url + query);
       await browser.waitFor('document.body.className === "error"', 10000);
