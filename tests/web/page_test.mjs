@@ -137,6 +137,12 @@ const cases = {
     await browser.waitFor('document.body.className === "error"', 10000);
     const line = await browser.evaluate(lineOnPage('message'));
     check(line === refused.replace('tessaryl: --frame', '?frame'), `?frame=999999: "${line}" against "${refused}"`);
+    // A size the tracer does not draw, in the words of tessaryl --render.
+    const unsized = nativeRefusal(['--frame', '0', '--render', '400x300', '--out', path.join(scratch, 'never.png')]);
+    await browser.goto(`${url}?frame=0&render=400x300`);
+    await browser.waitFor('document.body.className === "error"', 10000);
+    const sizeLine = await browser.evaluate(lineOnPage('message'));
+    check(sizeLine === unsized.replace('tessaryl: --render', '?render'), `?render=400x300: "${sizeLine}" against "${unsized}"`);
 
     await browser.goto(`${url}?bench`);
     await browser.waitFor(`(${lineOnPage('status')}).match(/^bench: [1-9][0-9]* of 10501 frames/)`, 20000);
