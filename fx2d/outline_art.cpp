@@ -163,7 +163,7 @@ bool outline_art_load(OutlineArt& art, const uint8_t* bytes, uint32_t size) {
         std::memset(static_cast<void*>(&art), 0, sizeof art);
         return false;
     }
-    art.lines = alloc_array<RasterLine>(RASTER_LINE_CAPACITY);
+    raster_memory_open(art.memory);
     raster_scratch_open(art.scratch[0]);
     art.scratch_count = 1;
     art.loaded = true;
@@ -180,8 +180,7 @@ void outline_art_prepare_workers(OutlineArt& art, int worker_count) {
 void outline_art_release(OutlineArt& art) {
     if (!art.loaded) return;
     for (int w = 0; w < art.scratch_count; ++w) raster_scratch_close(art.scratch[w]);
-    release_array(art.lines, RASTER_LINE_CAPACITY);
-    art.lines = nullptr;
+    raster_memory_close(art.memory);
     art.scratch_count = 0;
     art.loaded = false;
 }
@@ -277,11 +276,16 @@ bool outline_meets(const OutlineArt& art, int outline, const OutlineTransform& t
 }
 
 void begin_art_path(RasterPath& path, const OutlineArt& art, int32_t width, int32_t height) {
-    raster_begin(path, art.lines, width, height);
+    raster_begin(path, art.memory, width, height);
 }
 
 void fill_art_path(RasterPath& path, const OutlineArt& art, WorkerPool* pool, RasterRowSink sink,
                    void* target) {
-    if (worker_pool_size(pool) > art.scratch_count) pool = nullptr;
+    // A few bands are not worth waking the workers for (the bytes are the
+    // same either way).
+    constexpr int32_t BANDS_FOR_THE_POOL = 4;
+    if (worker_pool_size(pool) > art.scratch_count ||
+        path.end_row - path.top_row < BANDS_FOR_THE_POOL * RASTER_BAND_ROWS)
+        pool = nullptr;
     raster_fill(path, art.scratch, pool, sink, target);
 }

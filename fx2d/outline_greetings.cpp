@@ -6,22 +6,25 @@
 // the cell of glyph i of a name at (NAME_X + NAME_ADVANCE i, NAME_Y) of a
 // scratch page, build_greeting_pages turns the scratch onto the page with the
 // 16.16 steps of the name's angle at zoom 1, and the timeline turns the page
-// into the window with the steps of the frame's angle and zoom. Each of those
-// two turns reads, for target pixel (X, Y), the source pixel under
-// ((U0 + X DC - Y DS) / 65536, (V0 + X DS + Y DC) / 65536); taken as a map of
-// pixel squares it sends the point P of the target plane to A (P - 1/2) + B
-// + 1/2 of the source plane, with A = [[DC, -DS], [DS, DC]] / 65536 and B =
-// (U0, V0) / 65536. The glyph outlines are placed by the inverse of the two
-// maps composed, so at zoom 1 and 320x240 they land on the page's pixels.
+// into the window at the frame's angle and zoom. Each turn has the target
+// pixel read the source pixel under A p + B, p the target pixel's position
+// (its centre less half a pixel); taken from pixel centre to pixel centre, a
+// linear map (Turn below). The glyph outlines are placed by the inverse of
+// the two turns composed and the window's spread by k, so at zoom 1 and
+// 320x240 they land on the page's pixels, and at any size and zoom where the
+// page's pixels would be.
 #include <cmath>
 #include <cstdint>
 
+#include "common/types.h"
 #include "common/worker_pool.h"
 #include "fx2d/channels.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/outline_draw.h"
 #include "fx2d/outline_raster.h"
 #include "fx2d/outlines.h"
+#include "fx2d/page_window.h"
+#include "fx2d/sized_layer.h"
 
 namespace {
 
@@ -36,10 +39,6 @@ constexpr int32_t NAME_X = PAGE_CENTRE + 22;
 constexpr int32_t NAME_Y = PAGE_CENTRE - 16;
 constexpr int32_t NAME_ADVANCE = 16;
 constexpr int32_t NAME_CHARACTERS = 250;   // draw_text looks at no more
-// The window shows page pixels (96, 136) .. (415, 375), k window pixels a page
-// pixel.
-constexpr double WINDOW_LEFT = 96.0;
-constexpr double WINDOW_TOP = 136.0;
 
 // The page rotation's source map in 16.16, as rotate_add forms it (the sine
 // a float, the cosine a double, the sine's step in float arithmetic), taken
@@ -60,8 +59,12 @@ double whole_pixel_centring(double u0, double step_a, double step_b) {
     return std::floor(u0 / one) + 0.5;
 }
 
+bool draws(float angle, float zoom) {
+    return zoom < 5.0f && zoom > 0.0f && std::isfinite(angle);
+}
+
 bool page_turn(float angle, float zoom, Turn& turn) {
-    if (!(zoom < 5.0f) || !(zoom > 0.0f) || !std::isfinite(angle)) return false;
+    if (!draws(angle, zoom)) return false;
     const float s = float(std::sin(double(angle)));
     const double c = std::cos(double(angle));
     const double centre = PAGE_CENTRE;
@@ -73,6 +76,18 @@ bool page_turn(float angle, float zoom, Turn& turn) {
     turn = {dc / one, -ds / one, ds / one, dc / one, whole_pixel_centring(u0, dc, ds),
             whole_pixel_centring(v0, dc, ds)};
     return true;
+}
+
+// Above 320x240 the window is sampled from the page without 16.16 steps, at
+// (256, 256) + zoom R(angle) (p - (256, 256)) in doubles, p the window pixel's
+// place on the page less half a pixel (fx2d/sized_layer.h); its fractions
+// spread, and the source pixel's centre is that point on the average.
+Turn exact_turn(float angle, float zoom) {
+    const double s = double(float(std::sin(double(angle))));
+    const double c = std::cos(double(angle));
+    const double z = double(zoom), centre = PAGE_CENTRE;
+    return {z * c, -(z * s), z * s, z * c, centre - z * (c * centre - s * centre),
+            centre - z * (s * centre + c * centre)};
 }
 
 // Window pixel position of a point of the name's scratch page: the inverse
@@ -107,9 +122,9 @@ OutlineTransform glyph_transform(const Inverse& inv, const OutlinePlacement& cel
     const double oy = cell_y + double(cell.ty) - inv.ty;
     const double k = inv.k;
     return {k * (inv.a * double(cell.sx)), k * (inv.b * double(cell.sy)),
-            k * (inv.a * ox + inv.b * oy + 0.5 - WINDOW_LEFT),
+            k * (inv.a * ox + inv.b * oy + 0.5 - double(PAGE_WINDOW_LEFT)),
             k * (inv.c * double(cell.sx)), k * (inv.d * double(cell.sy)),
-            k * (inv.c * ox + inv.d * oy + 0.5 - WINDOW_TOP)};
+            k * (inv.c * ox + inv.d * oy + 0.5 - double(PAGE_WINDOW_TOP))};
 }
 
 // The softened font: blur_font makes each sheet pixel the average of its four
@@ -125,40 +140,39 @@ constexpr int32_t SOFTENING_COPIES_SHIFT = 2;   // four copies
 
 struct WindowTarget {
     uint32_t* window;
-    int32_t width;
+    int32_t pitch;
 };
 
 void add_row(void* target, int32_t row, int32_t first, int32_t end, const uint8_t* coverage) {
     const WindowTarget& t = *static_cast<const WindowTarget*>(target);
-    uint32_t* out = t.window + size_t(row) * size_t(t.width);
+    uint32_t* out = t.window + size_t(row) * size_t(t.pitch);
     for (int32_t c = first; c < end; ++c)
         if (coverage[c]) out[c] = fx2d::add_pixel(out[c], uint32_t(coverage[c]) * 0x010101u);
 }
 
-}  // namespace
-
-void add_greeting_page_window(const OutlineArt& art, uint32_t* window, int32_t width,
-                              int32_t height, WorkerPool* pool, int page, float angle,
-                              float zoom) {
+// The window's rows are `pitch` pixels apart.
+void add_page(const OutlineArt& art, uint32_t* window, int32_t pitch, int32_t width,
+              int32_t height, WorkerPool* pool, int page, float angle, float zoom) {
     if (!art.loaded || !outline_size_supported(width, height) || page < 0 ||
-        page >= GREETING_PAGE_COUNT)
+        page >= GREETING_PAGE_COUNT || !draws(angle, zoom))
         return;
-    Turn view;
-    if (!page_turn(angle, zoom, view)) return;
+    // 320x240 is the show's own window, turned with rotate_add's 16.16 steps.
+    Turn view = exact_turn(angle, zoom);
+    if (width == 320) page_turn(angle, zoom, view);
     const double k = double(width) / 320.0;
     const double d = double(zoom) / k < 1.0 ? double(zoom) / k : 1.0;
     const double moves[4][2] = {{-d, 0.0}, {d, 0.0}, {0.0, -d}, {0.0, d}};
-    WindowTarget target = {window, width};
+    WindowTarget target = {window, pitch};
+    // One path for the page: glyphs that overlap their neighbours are covered
+    // once where they meet, as the sheet's later glyph covers the earlier.
+    RasterPath path;
+    begin_art_path(path, art, width, height);
+    path.copies_shift = SOFTENING_COPIES_SHIFT;
     for (int n = 0; n < NAMES_PER_PAGE; ++n) {
         Turn name;
         Inverse inv;
         page_turn(NAME_ANGLES[n], 1.0f, name);
         if (!inverse_of(name, view, k, inv)) return;
-        // One path a name: glyphs that overlap their neighbours are covered
-        // once where they meet, as the sheet's later glyph covers the earlier.
-        RasterPath path;
-        begin_art_path(path, art, width, height);
-        path.copies_shift = SOFTENING_COPIES_SHIFT;
         const char* text = GREETING_NAMES[page * NAMES_PER_PAGE + n];
         for (int32_t i = 0; i < NAME_CHARACTERS && text[i] != '@'; ++i) {
             const uint8_t code = uint8_t(text[i]);
@@ -172,6 +186,25 @@ void add_greeting_page_window(const OutlineArt& art, uint32_t* window, int32_t w
                     trace_outline(path, art, cell.outline, to_window);
             }
         }
-        fill_art_path(path, art, pool, add_row, &target);
     }
+    fill_art_path(path, art, pool, add_row, &target);
+}
+
+}  // namespace
+
+void add_greeting_page_window(const OutlineArt& art, uint32_t* window, int32_t width,
+                              int32_t height, WorkerPool* pool, int page, float angle,
+                              float zoom) {
+    add_page(art, window, width, width, height, pool, page, angle, zoom);
+}
+
+void add_greeting_page_sized(const OutlineArt& art, SizedLayer& layer, uint32_t* window, int page,
+                             float angle, float zoom) {
+    // At 320x240 the layer's window is the 512x512 scratch page.
+    if (layer.width == FRAME_WIDTH)
+        add_page(art, window + PAGE_WINDOW_TOP * PAGE_SIDE + PAGE_WINDOW_LEFT, PAGE_SIDE,
+                 FRAME_WIDTH, FRAME_HEIGHT, layer.pool, page, angle, zoom);
+    else
+        add_page(art, window, layer.width, layer.width, layer.height, layer.pool, page, angle,
+                 zoom);
 }

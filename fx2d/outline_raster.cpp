@@ -20,7 +20,8 @@ constexpr int MAX_HALVINGS = 24;
 
 // Twice the area of a whole cell in 24.8 units: a piece adds height * (2 *
 // RASTER_ONE - x0 - x1) to its cell, whose fractions x0, x1 are 0 .. RASTER_ONE.
-constexpr int32_t FULL_AREA = 2 * RASTER_ONE * RASTER_ONE;
+constexpr int32_t FULL_AREA_SHIFT = 2 * RASTER_SHIFT + 1;
+constexpr int32_t FULL_AREA = 1 << FULL_AREA_SHIFT;
 
 int32_t fixed_24_8(double value) { return int32_t(std::nearbyint(value * RASTER_ONE)); }
 
@@ -127,12 +128,27 @@ void add_quad(RasterPath& path, double ax, double ay, double cx, double cy, doub
 
 // Adds the piece from (xa, ya) to (xb, yb), ya <= yb, within cell column
 // `column` of band row `row` (x fractions 0 .. RASTER_ONE of that column).
-inline void add_piece(int32_t* row_cells, int32_t column, int32_t xa, int32_t ya, int32_t xb,
-                      int32_t yb, int32_t sign) {
+// Cells are swept in blocks of 32; a block no piece touched is all zero, and
+// where the running sum is 0 before it, it is passed by.
+constexpr int32_t BLOCK_SHIFT = 5;
+constexpr int32_t MARK_WORDS = ((RASTER_MAX_WIDTH + 2) >> BLOCK_SHIFT) / 64 + 1;
+
+inline void mark(uint64_t* marks, int32_t column) {
+    const int32_t block = column >> BLOCK_SHIFT;
+    marks[block >> 6] |= uint64_t(1) << (block & 63);
+}
+inline bool marked(const uint64_t* marks, int32_t block) {
+    return (marks[block >> 6] >> (block & 63)) & 1;
+}
+
+inline void add_piece(int32_t* row_cells, uint64_t* marks, int32_t column, int32_t xa, int32_t ya,
+                      int32_t xb, int32_t yb, int32_t sign) {
     const int32_t height = (yb - ya) * sign;
     const int32_t fa = xa - (column << RASTER_SHIFT), fb = xb - (column << RASTER_SHIFT);
     row_cells[column] += height * (2 * RASTER_ONE - fa - fb);
     row_cells[column + 1] += height * (fa + fb);
+    mark(marks, column);
+    mark(marks, column + 1);
 }
 
 struct BandRows {
@@ -140,6 +156,7 @@ struct BandRows {
     int32_t* cells;
     int32_t* first;   // per band row: the first and last cell touched
     int32_t* last;
+    uint64_t (*marks)[MARK_WORDS];   // per band row: the blocks touched
 };
 
 // Cuts one line at the rows of the band and the columns it crosses. Each
@@ -167,6 +184,7 @@ void add_line_cells(const RasterLine& line, BandRows& band) {
         const int32_t x_bottom = y_bottom == yb ? xb : x_at(y_bottom);
         const int32_t r = row - band.top;
         int32_t* cells = band.cells + r * band.stride;
+        uint64_t* marks = band.marks[r];
         int32_t lo = (x_top < x_bottom ? x_top : x_bottom) >> RASTER_SHIFT;
         int32_t hi = ((x_top > x_bottom ? x_top : x_bottom) >> RASTER_SHIFT) + 1;
         if (lo < band.first[r]) band.first[r] = lo;
@@ -178,34 +196,35 @@ void add_line_cells(const RasterLine& line, BandRows& band) {
                 int32_t y = y_at(edge);
                 if (y < py) y = py;
                 if (y > y_bottom) y = y_bottom;
-                add_piece(cells, (edge >> RASTER_SHIFT) - 1, px, py, edge, y, sign);
+                add_piece(cells, marks, (edge >> RASTER_SHIFT) - 1, px, py, edge, y, sign);
                 px = edge;
                 py = y;
             }
-            add_piece(cells, px >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
+            add_piece(cells, marks, px >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
         } else if (x_bottom < x_top) {   // leftwards: pieces end on the columns' left edges
             for (int32_t edge = ((x_top - 1) >> RASTER_SHIFT) << RASTER_SHIFT; edge > x_bottom;
                  edge -= RASTER_ONE) {
                 int32_t y = y_at(edge);
                 if (y < py) y = py;
                 if (y > y_bottom) y = y_bottom;
-                add_piece(cells, edge >> RASTER_SHIFT, px, py, edge, y, sign);
+                add_piece(cells, marks, edge >> RASTER_SHIFT, px, py, edge, y, sign);
                 px = edge;
                 py = y;
             }
-            add_piece(cells, x_bottom >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
+            add_piece(cells, marks, x_bottom >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
         } else {
-            add_piece(cells, x_top >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
+            add_piece(cells, marks, x_top >> RASTER_SHIFT, px, py, x_bottom, y_bottom, sign);
         }
     }
 }
 
-// 0 .. 255 from a signed area: |area| capped at `full` (a whole pixel of
-// every copy), rounded.
-inline uint8_t coverage_of(int32_t area, uint32_t full) {
+// 0 .. 255 from a signed area: |area| capped at a whole pixel of every copy
+// (1 << shift), rounded half up.
+inline uint8_t coverage_of(int32_t area, int32_t shift) {
+    const uint32_t full = 1u << shift;
     uint32_t a = uint32_t(area < 0 ? -area : area);
     if (a > full) a = full;
-    return uint8_t((a * 255u + full / 2) / full);
+    return uint8_t((a * 255u + full / 2) >> shift);
 }
 
 }  // namespace
@@ -221,9 +240,21 @@ void raster_scratch_close(RasterScratch& scratch) {
     scratch = {};
 }
 
-void raster_begin(RasterPath& path, RasterLine* lines, int32_t width, int32_t height) {
+void raster_memory_open(RasterMemory& memory) {
+    memory.lines = alloc_array<RasterLine>(RASTER_LINE_CAPACITY);
+    memory.order = alloc_array<uint32_t>(RASTER_ORDER_CAPACITY);
+}
+
+void raster_memory_close(RasterMemory& memory) {
+    release_array(memory.lines, RASTER_LINE_CAPACITY);
+    release_array(memory.order, RASTER_ORDER_CAPACITY);
+    memory = {};
+}
+
+void raster_begin(RasterPath& path, const RasterMemory& memory, int32_t width, int32_t height) {
     path = {};
-    path.lines = lines;
+    path.lines = memory.lines;
+    path.order = memory.order;
     path.width = width;
     path.height = height;
     path.top_row = height;
@@ -255,18 +286,25 @@ void raster_close(RasterPath& path) {
     path.open = false;
 }
 
-void raster_fill_band(const RasterPath& path, int32_t top, int32_t rows, int32_t* cells,
-                      uint8_t* coverage, RasterRowSink sink, void* target) {
+namespace {
+
+// Band rows top .. top + rows - 1 from the lines listed in `order` (count of
+// them): their pieces added to `cells` (rows of width + 2), swept into
+// coverage spans handed to sink; `cells` ends all zero.
+void fill_band(const RasterPath& path, const uint32_t* order, uint32_t count, int32_t top,
+               int32_t rows, int32_t* cells, uint8_t* coverage, RasterRowSink sink,
+               void* target) {
     int32_t first[RASTER_BAND_ROWS], last[RASTER_BAND_ROWS];
+    uint64_t marks[RASTER_BAND_ROWS][MARK_WORDS] = {};
     for (int32_t r = 0; r < rows; ++r) {
         first[r] = path.width;
         last[r] = -1;
     }
-    BandRows band = {top, rows, path.width + 2, cells, first, last};
-    const uint32_t full = uint32_t(FULL_AREA) << path.copies_shift;
+    BandRows band = {top, rows, path.width + 2, cells, first, last, marks};
+    const int32_t full = FULL_AREA_SHIFT + path.copies_shift;
     const int32_t band_top = top << RASTER_SHIFT, band_end = (top + rows) << RASTER_SHIFT;
-    for (uint32_t i = 0; i < path.count; ++i) {
-        const RasterLine& line = path.lines[i];
+    for (uint32_t i = 0; i < count; ++i) {
+        const RasterLine& line = path.lines[order[i]];
         const int32_t lo = line.y0 < line.y1 ? line.y0 : line.y1;
         const int32_t hi = line.y0 < line.y1 ? line.y1 : line.y0;
         if (hi <= band_top || lo >= band_end) continue;
@@ -274,30 +312,71 @@ void raster_fill_band(const RasterPath& path, int32_t top, int32_t rows, int32_t
     }
     for (int32_t r = 0; r < rows; ++r) {
         if (last[r] < 0) continue;
+        const int32_t row = top + r;
         int32_t* row_cells = cells + r * band.stride;
         // Past the last cell touched the running sum stays as it is: a shape
         // that goes on past the right edge covers the rest of the row alike.
         const int32_t end_touched = last[r] + 1 < path.width ? last[r] + 1 : path.width;
-        int32_t area = 0;
-        for (int32_t c = first[r]; c < end_touched; ++c) {
-            area += row_cells[c];
-            coverage[c] = coverage_of(area, full);
+        int32_t area = 0, span = -1;   // the span of coverage not yet handed on
+        for (int32_t c = first[r]; c < end_touched;) {
+            int32_t block_end = ((c >> BLOCK_SHIFT) + 1) << BLOCK_SHIFT;
+            if (block_end > end_touched) block_end = end_touched;
+            if (area == 0 && !marked(marks[r], c >> BLOCK_SHIFT)) {
+                if (span >= 0) sink(target, row, span, c, coverage);
+                span = -1;
+                c = block_end;
+                continue;
+            }
+            if (span < 0) span = c;
+            for (; c < block_end; ++c) {
+                area += row_cells[c];
+                coverage[c] = coverage_of(area, full);
+            }
         }
         const uint8_t rest = coverage_of(area, full);
         int32_t end = end_touched;
         if (rest != 0) {
             std::memset(coverage + end, rest, size_t(path.width - end));
+            if (span < 0) span = end;
             end = path.width;
         }
         std::memset(row_cells + first[r], 0, sizeof(int32_t) * size_t(last[r] + 1 - first[r]));
-        if (first[r] < end) sink(target, top + r, first[r], end, coverage);
+        if (span >= 0 && span < end) sink(target, row, span, end, coverage);
     }
 }
 
-namespace {
+// The band of a row; band b is rows top_row + RASTER_BAND_ROWS b onwards.
+constexpr int32_t MAX_BANDS = RASTER_MAX_HEIGHT / RASTER_BAND_ROWS + 1;
+
+// Lists each line under every band it reaches: order[starts[b] ..
+// starts[b + 1] - 1] are band b's. A counting sort, lines in their own order
+// within a band (the sums of a cell do not depend on the order anyway).
+void sort_into_bands(const RasterPath& path, int32_t bands, uint32_t* starts) {
+    for (int32_t b = 0; b <= bands; ++b) starts[b] = 0;
+    auto band_range = [&](const RasterLine& line, int32_t& first, int32_t& last) {
+        const int32_t lo = line.y0 < line.y1 ? line.y0 : line.y1;
+        const int32_t hi = line.y0 < line.y1 ? line.y1 : line.y0;
+        first = ((lo >> RASTER_SHIFT) - path.top_row) / RASTER_BAND_ROWS;
+        last = (((hi - 1) >> RASTER_SHIFT) - path.top_row) / RASTER_BAND_ROWS;
+    };
+    for (uint32_t i = 0; i < path.count; ++i) {
+        int32_t first, last;
+        band_range(path.lines[i], first, last);
+        for (int32_t b = first; b <= last; ++b) ++starts[b + 1];
+    }
+    for (int32_t b = 0; b < bands; ++b) starts[b + 1] += starts[b];
+    uint32_t next[MAX_BANDS];
+    for (int32_t b = 0; b < bands; ++b) next[b] = starts[b];
+    for (uint32_t i = 0; i < path.count; ++i) {
+        int32_t first, last;
+        band_range(path.lines[i], first, last);
+        for (int32_t b = first; b <= last; ++b) path.order[next[b]++] = i;
+    }
+}
 
 struct FillJob {
     const RasterPath* path;
+    const uint32_t* starts;   // null: every band looks at every line, order[i] = i
     const RasterScratch* scratch;
     RasterRowSink sink;
     void* target;
@@ -308,17 +387,36 @@ void fill_band_task(void* job, int worker, int index) {
     const int32_t top = j.path->top_row + index * RASTER_BAND_ROWS;
     int32_t rows = j.path->end_row - top;
     if (rows > RASTER_BAND_ROWS) rows = RASTER_BAND_ROWS;
-    raster_fill_band(*j.path, top, rows, j.scratch[worker].cells, j.scratch[worker].coverage,
-                     j.sink, j.target);
+    const uint32_t first = j.starts ? j.starts[index] : 0;
+    const uint32_t count = j.starts ? j.starts[index + 1] - first : j.path->count;
+    fill_band(*j.path, j.path->order + first, count, top, rows, j.scratch[worker].cells,
+              j.scratch[worker].coverage, j.sink, j.target);
 }
 
 }  // namespace
 
-void raster_fill(RasterPath& path, const RasterScratch* scratch, WorkerPool* pool, RasterRowSink sink,
-                 void* target) {
+void raster_fill(RasterPath& path, const RasterScratch* scratch, WorkerPool* pool,
+                 RasterRowSink sink, void* target) {
     raster_close(path);
     if (path.count == 0 || path.end_row <= path.top_row) return;
-    FillJob job = {&path, scratch, sink, target};
     const int32_t bands = (path.end_row - path.top_row + RASTER_BAND_ROWS - 1) / RASTER_BAND_ROWS;
+    uint32_t starts[MAX_BANDS + 1];
+    // Every line listed once per band it reaches: more entries than the
+    // order holds only for lines spanning many bands, and then every band
+    // looks at every line instead (the same sums).
+    uint64_t entries = 0;
+    for (uint32_t i = 0; i < path.count; ++i) {
+        const RasterLine& line = path.lines[i];
+        const int32_t lo = (line.y0 < line.y1 ? line.y0 : line.y1) >> RASTER_SHIFT;
+        const int32_t hi = ((line.y0 < line.y1 ? line.y1 : line.y0) - 1) >> RASTER_SHIFT;
+        entries += uint64_t((hi - path.top_row) / RASTER_BAND_ROWS -
+                            (lo - path.top_row) / RASTER_BAND_ROWS + 1);
+    }
+    const bool listed = entries <= RASTER_ORDER_CAPACITY;
+    if (listed)
+        sort_into_bands(path, bands, starts);
+    else
+        for (uint32_t i = 0; i < path.count; ++i) path.order[i] = i;
+    FillJob job = {&path, listed ? starts : nullptr, scratch, sink, target};
     worker_pool_run(pool, fill_band_task, &job, bands);
 }

@@ -47,18 +47,29 @@ constexpr int32_t RASTER_MAX_WIDTH = 3840;          // widest target
 constexpr int32_t RASTER_MAX_HEIGHT = 2880;
 constexpr int32_t RASTER_BAND_ROWS = 16;            // rows a worker fills at once
 constexpr uint32_t RASTER_LINE_CAPACITY = 1u << 16; // lines of one path
+constexpr uint32_t RASTER_ORDER_CAPACITY = 2 * RASTER_LINE_CAPACITY;   // band entries
 
 // A line in 24.8 target coordinates, inside 0..width, 0..height.
 struct RasterLine {
     int32_t x0, y0, x1, y1;
 };
 
+// Memory for one path: its lines (RASTER_LINE_CAPACITY) and, for filling,
+// the lines of each band in turn (RASTER_ORDER_CAPACITY entries: a line is
+// listed in every band it reaches). Obtained before the frame loop.
+struct RasterMemory {
+    RasterLine* lines;
+    uint32_t* order;
+};
+void raster_memory_open(RasterMemory& memory);
+void raster_memory_close(RasterMemory& memory);
+
 // The lines of one path, clipped to a width x height target; built on one
-// thread, then filled. `lines` (RASTER_LINE_CAPACITY) is the caller's. Lines
-// past the capacity are dropped and `overflowed` set (no path of the show
-// comes near).
+// thread, then filled, in the caller's memory. Lines past the capacity are
+// dropped and `overflowed` set (no path of the show comes near).
 struct RasterPath {
     RasterLine* lines;
+    uint32_t* order;
     uint32_t count;
     bool overflowed;
     int32_t width, height;
@@ -81,14 +92,15 @@ struct RasterScratch {
 void raster_scratch_open(RasterScratch& scratch);
 void raster_scratch_close(RasterScratch& scratch);
 
-// Receives one row's coverage: coverage[c] for columns first .. end - 1 of
-// the row (nothing outside is covered). Called for rows in increasing order
-// within a band; bands may run at the same time on different workers, each
-// with rows of its own.
+// Receives a span of one row's coverage: coverage[c] for columns first ..
+// end - 1 of the row; columns outside the spans handed on are not covered.
+// Called for rows in increasing order within a band, spans left to right;
+// bands may run at the same time on different workers, each with rows of its
+// own.
 using RasterRowSink = void (*)(void* target, int32_t row, int32_t first, int32_t end,
                                const uint8_t* coverage);
 
-void raster_begin(RasterPath& path, RasterLine* lines, int32_t width, int32_t height);
+void raster_begin(RasterPath& path, const RasterMemory& memory, int32_t width, int32_t height);
 // Contours in target pixels (doubles); a contour is closed by the next
 // raster_move_to or by raster_fill.
 void raster_move_to(RasterPath& path, double x, double y);
@@ -98,11 +110,6 @@ void raster_close(RasterPath& path);
 // Fills the path: the rows are cut into bands of RASTER_BAND_ROWS, each band
 // filled by one worker of `pool` (null: the caller) with scratch[worker]
 // (one per worker of the pool) and handed row by row to sink(target, ...).
+// Only the lines that reach a band are visited for it.
 void raster_fill(RasterPath& path, const RasterScratch* scratch, WorkerPool* pool, RasterRowSink sink,
                  void* target);
-
-// The area accumulation of one band alone, for the tests: adds the lines'
-// pieces in rows top .. top + rows - 1 to `cells` (rows of width + 2) and
-// sweeps them into coverage rows handed to sink; `cells` ends all zero.
-void raster_fill_band(const RasterPath& path, int32_t top, int32_t rows, int32_t* cells,
-                      uint8_t* coverage, RasterRowSink sink, void* target);

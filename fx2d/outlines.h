@@ -59,7 +59,7 @@ struct OutlinePicture {
 };
 
 // The OUTLINE resource parsed, and the rasteriser's memory. The tables are
-// filled by outline_art_load; `lines` and scratch[0] are obtained there too,
+// filled by outline_art_load; `memory` and scratch[0] are obtained there too,
 // the scratch of further workers by outline_art_prepare_workers, all given
 // back by outline_art_release. Read-only while drawing but for that memory:
 // one drawing at a time.
@@ -76,7 +76,7 @@ struct OutlineArt {
     // `sheet_has[ch]` false for a code the show does not draw (and the space).
     bool sheet_has[OUTLINE_SHEET_CODES];
     OutlinePlacement sheet[OUTLINE_SHEET_CODES];
-    RasterLine* lines;
+    RasterMemory memory;
     RasterScratch scratch[OUTLINE_SCRATCH_WORKERS];
     int scratch_count;   // workers that have scratch: 0 .. scratch_count - 1
 };

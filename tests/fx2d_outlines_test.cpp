@@ -17,6 +17,9 @@
 #include "fx2d/fx2d.h"
 #include "fx2d/outline_raster.h"
 #include "fx2d/outlines.h"
+#include "fx2d/sized_layer.h"
+#include "golden_image.h"
+#include "scene_fixture.h"
 #include "platform/backend.h"
 #include "platform/offline/offline.h"
 
@@ -28,15 +31,19 @@ namespace {
 struct Coverage {
     int32_t width, height;
     std::vector<uint8_t> bytes;
-    std::vector<RasterLine> lines;
+    RasterMemory memory{};
     RasterScratch scratch{};
     RasterPath path{};
 
-    Coverage(int32_t w, int32_t h) : width(w), height(h), bytes(size_t(w) * h), lines(RASTER_LINE_CAPACITY) {
+    Coverage(int32_t w, int32_t h) : width(w), height(h), bytes(size_t(w) * size_t(h)) {
+        raster_memory_open(memory);
         raster_scratch_open(scratch);
-        raster_begin(path, lines.data(), w, h);
+        raster_begin(path, memory, w, h);
     }
-    ~Coverage() { raster_scratch_close(scratch); }
+    ~Coverage() {
+        raster_scratch_close(scratch);
+        raster_memory_close(memory);
+    }
 
     static void sink(void* target, int32_t row, int32_t first, int32_t end, const uint8_t* cov) {
         Coverage& c = *static_cast<Coverage*>(target);
@@ -104,8 +111,9 @@ TEST(OutlineRaster, TrianglesCoverTheirArea) {
     c.fill();
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(c.at(2 + i, 2 + i), 128) << i;
-        if (i > 0) EXPECT_EQ(c.at(2 + i - 1, 2 + i), 255) << i;
-        if (i > 0) EXPECT_EQ(c.at(2 + i, 2 + i - 1), 0) << i;
+        if (i == 0) continue;
+        EXPECT_EQ(c.at(2 + i - 1, 2 + i), 255) << i;
+        EXPECT_EQ(c.at(2 + i, 2 + i - 1), 0) << i;
     }
 }
 
@@ -342,4 +350,212 @@ TEST_F(Fx2dOutlines, GreetingsAtZoomOneLandOnTodaysPageWindow) {
             write_pgm("greet_drawn_" + std::to_string(k.page) + ".pgm", b.data(), 320, 240);
         }
     }
+}
+
+namespace {
+
+struct Size {
+    int32_t width, height;
+};
+
+std::vector<uint32_t> as_pixels(const std::vector<uint8_t>& grey) {
+    std::vector<uint32_t> pixels(grey.size());
+    for (size_t i = 0; i < grey.size(); ++i) pixels[i] = grey[i] * 0x010101u;
+    return pixels;
+}
+
+// Box average of a k-times window down to 320x240, one channel: 320x240
+// pixel (c, r) covers half-pixel units c half_k .. (c + 1) half_k of the
+// window in each axis (where k is not whole, a window pixel shared by two
+// counts half in each).
+std::vector<uint8_t> reduced(const std::vector<uint32_t>& window, Size size) {
+    std::vector<uint8_t> out(FRAME_PIXELS);
+    const int half_k = size.width / 160;
+    for (int r = 0; r < FRAME_HEIGHT; ++r)
+        for (int c = 0; c < FRAME_WIDTH; ++c) {
+            int64_t sum = 0, weight = 0;
+            for (int y2 = r * half_k; y2 < (r + 1) * half_k; ++y2)
+                for (int x2 = c * half_k; x2 < (c + 1) * half_k; ++x2) {
+                    sum += window[size_t(y2 / 2) * size.width + x2 / 2] & 0xFF;
+                    ++weight;
+                }
+            out[r * FRAME_WIDTH + c] = uint8_t((sum + weight / 2) / weight);
+        }
+    return out;
+}
+
+struct GreetingCase {
+    int page;
+    float angle, zoom;
+};
+
+}  // namespace
+
+TEST_F(Fx2dOutlines, GreetingsAtLargerSizesLandWhereTheSizedPageTurnPutsThem) {
+    Pages pages;
+    for (const Size size : {Size{640, 480}, Size{1440, 1080}}) {
+        SizedLayer layer{};
+        ASSERT_TRUE(sized_layer_open(layer, size.width, size.height, nullptr));
+        for (const GreetingCase& k : {GreetingCase{1, 0.0f, 1.0f}, GreetingCase{3, 1.2f, 1.0f},
+                                      GreetingCase{0, 0.5f, 2.0f}}) {
+            std::vector<uint32_t> sampled(size_t(sized_window_pixels(layer)), 0);
+            std::vector<uint32_t> drawn(sampled.size(), 0);
+            PageTiles tiles;
+            mark_page_tiles(tiles, pages.pages[k.page]);
+            rotate_add_window_sized(layer, sampled.data(), pages.pages[k.page], tiles, k.angle,
+                                    k.zoom);
+            add_greeting_page_sized(*art, layer, drawn.data(), k.page, k.angle, k.zoom);
+            const double blurred =
+                mean_blurred_difference(reduced(sampled, size), reduced(drawn, size));
+            std::printf("%dx%d page %d angle %.2f zoom %.2f: reduced to 320x240, mean |diff| "
+                        "%.3f blurred 3x3\n",
+                        size.width, size.height, k.page, double(k.angle), double(k.zoom),
+                        blurred);
+            EXPECT_LT(blurred, 4.0) << size.width << " page " << k.page;
+        }
+        sized_layer_close(layer);
+    }
+}
+
+TEST_F(Fx2dOutlines, SizedGreetingsAt320x240DrawIntoThePageWindow) {
+    SizedLayer layer{};
+    ASSERT_TRUE(sized_layer_open(layer, 320, 240, nullptr));
+    std::vector<uint32_t> page(PAGE_PIXELS, 0x01020304u), window(FRAME_PIXELS, 0x01020304u);
+    add_greeting_page_sized(*art, layer, page.data(), 2, 0.3f, 1.0f);
+    add_greeting_page_window(*art, window.data(), 320, 240, nullptr, 2, 0.3f, 1.0f);
+    int lit = 0;
+    for (int y = 0; y < PAGE_SIDE; ++y)
+        for (int x = 0; x < PAGE_SIDE; ++x) {
+            const bool inside = x >= 96 && x < 416 && y >= 136 && y < 376;
+            const uint32_t expected =
+                inside ? window[(y - 136) * FRAME_WIDTH + x - 96] : 0x01020304u;
+            ASSERT_EQ(page[y * PAGE_SIDE + x], expected) << x << "," << y;
+            lit += page[y * PAGE_SIDE + x] != 0x01020304u;
+        }
+    EXPECT_GT(lit, 2000);
+    sized_layer_close(layer);
+}
+
+// The bytes at two sizes, held by hashes checked by eye once: every target
+// must draw them alike (the unit tests run natively, under Wine and under
+// node). A failing hash writes the picture beside the test.
+TEST_F(Fx2dOutlines, GoldenPicturesAtLargerSizes) {
+    struct Golden {
+        Size size;
+        int picture;
+        const char* hash;
+    };
+    const Golden goldens[] = {
+        {{640, 480}, 0, "1ebacc024bdb8595"},   {{640, 480}, 3, "091421db05436539"},
+        {{640, 480}, 5, "1bc31602bdf35ff7"},   {{1440, 1080}, 1, "6ec1e3bfba12b6ab"},
+        {{1440, 1080}, 2, "a80bb5da6cd42789"}, {{1440, 1080}, 4, "a5bfc00467566b16"},
+        {{1440, 1080}, 5, "b5a8949bf0961a03"},
+    };
+    for (const Golden& g : goldens) {
+        std::vector<uint8_t> grey(size_t(g.size.width) * g.size.height, 7);
+        if (g.picture == OUTLINE_CLOSING_PICTURE)
+            draw_closing_picture_sized(*art, grey.data(), g.size.width, g.size.height);
+        else
+            draw_credit_picture_sized(*art, grey.data(), g.size.width, g.size.height, g.picture);
+        const std::vector<uint32_t> pixels = as_pixels(grey);
+        const std::string name = "outline_picture_" + std::to_string(g.picture) + "_" +
+                                 std::to_string(g.size.width);
+        EXPECT_TRUE(matches_golden(frame_hash(pixels), g.hash, name, pixels.data(), g.size.width,
+                                   g.size.height));
+    }
+}
+
+TEST_F(Fx2dOutlines, GoldenGreetingsAtLargerSizesAndZooms) {
+    struct Golden {
+        Size size;
+        GreetingCase greeting;
+        const char* hash;
+    };
+    // Zoom 1 and the page magnified 3 and 8 times: the window then shows the
+    // names' first letters, 22 page pixels from the centre (below a zoom of
+    // about 0.11 it shows none of them).
+    const Golden goldens[] = {
+        {{640, 480}, {2, 0.7f, 1.0f}, "cab7893e8303452f"},
+        {{640, 480}, {0, 4.1f, 0.3f}, "3b0d3425cac2da08"},
+        {{1440, 1080}, {1, 0.3f, 1.0f}, "d9733f5e05e6e057"},
+        {{1440, 1080}, {3, 1.3f, 0.3f}, "e6e7fdcec044240c"},
+        {{1440, 1080}, {4, 2.6f, 0.125f}, "4c5dd898c66039a4"},
+    };
+    for (const Golden& g : goldens) {
+        SizedLayer layer{};
+        ASSERT_TRUE(sized_layer_open(layer, g.size.width, g.size.height, nullptr));
+        std::vector<uint32_t> window(size_t(sized_window_pixels(layer)), 0x00102030u);
+        add_greeting_page_sized(*art, layer, window.data(), g.greeting.page, g.greeting.angle,
+                                g.greeting.zoom);
+        const std::string name = "outline_greeting_" + std::to_string(g.greeting.page) + "_" +
+                                 std::to_string(g.size.width);
+        EXPECT_TRUE(matches_golden(frame_hash(window), g.hash, name, window.data(), g.size.width,
+                                   g.size.height));
+        sized_layer_close(layer);
+    }
+}
+
+TEST_F(Fx2dOutlines, GreetingsAreTheSameBytesForEveryWorkerCountAndEveryCall) {
+    WorkerPool* pool = worker_pool_create(4);
+    ASSERT_NE(pool, nullptr);
+    outline_art_prepare_workers(*art, worker_pool_size(pool));
+    for (const GreetingCase& k : {GreetingCase{1, 0.3f, 1.0f}, GreetingCase{4, 2.6f, 0.125f}}) {
+        SizedLayer alone{}, shared{};
+        ASSERT_TRUE(sized_layer_open(alone, 1440, 1080, nullptr));
+        ASSERT_TRUE(sized_layer_open(shared, 1440, 1080, pool));
+        std::vector<uint32_t> one(size_t(sized_window_pixels(alone)), 0x00030201u);
+        std::vector<uint32_t> four(one), again(one);
+        add_greeting_page_sized(*art, alone, one.data(), k.page, k.angle, k.zoom);
+        add_greeting_page_sized(*art, shared, four.data(), k.page, k.angle, k.zoom);
+        add_greeting_page_sized(*art, shared, again.data(), k.page, k.angle, k.zoom);
+        EXPECT_EQ(frame_hash(one), frame_hash(four)) << k.page;
+        EXPECT_EQ(frame_hash(four), frame_hash(again)) << k.page;
+        sized_layer_close(alone);
+        sized_layer_close(shared);
+    }
+    worker_pool_destroy(pool);
+}
+
+TEST_F(Fx2dOutlines, NothingIsDrawnWhereThePageRotationDrawsNothing) {
+    // Zooms outside 0 < zoom < 5 (NaN too), an unknown page, an unsupported
+    // size, an art that did not load.
+    const float nan = std::nanf("");
+    std::vector<uint32_t> window(size_t(640) * 480, 0x00050505u);
+    const std::vector<uint32_t> untouched = window;
+    for (const GreetingCase& k : {GreetingCase{0, 0.0f, 5.0f}, GreetingCase{0, 0.0f, 0.0f},
+                                  GreetingCase{0, 0.0f, -1.0f}, GreetingCase{0, 0.0f, nan},
+                                  GreetingCase{0, nan, 1.0f}, GreetingCase{5, 0.0f, 1.0f},
+                                  GreetingCase{-1, 0.0f, 1.0f}})
+        add_greeting_page_window(*art, window.data(), 640, 480, nullptr, k.page, k.angle, k.zoom);
+    add_greeting_page_window(*art, window.data(), 600, 450, nullptr, 0, 0.0f, 1.0f);
+    OutlineArt* empty = static_cast<OutlineArt*>(alloc_zeroed(sizeof(OutlineArt)));
+    add_greeting_page_window(*empty, window.data(), 640, 480, nullptr, 0, 0.0f, 1.0f);
+    release(empty, sizeof(OutlineArt));
+    EXPECT_TRUE(window == untouched);
+}
+
+TEST_F(Fx2dOutlines, LoaderRejectsEveryTruncationAndSurvivesDamage) {
+    ResourceBytes bytes{};
+    ASSERT_EQ(platform_load_resource(OUTLINE_RESOURCE, OUTLINE_RESOURCE_TYPE, &bytes),
+              RESOURCE_OK);
+    OutlineArt* scratch = static_cast<OutlineArt*>(alloc_zeroed(sizeof(OutlineArt)));
+    for (uint32_t size = 0; size < bytes.size; ++size)
+        ASSERT_FALSE(outline_art_load(*scratch, bytes.data, size)) << size;
+    EXPECT_FALSE(scratch->loaded);
+    // Every byte flipped in turn: the loader either rejects the bytes or loads
+    // something within its limits, which then draws without going astray.
+    std::vector<uint8_t> damaged(bytes.data, bytes.data + bytes.size);
+    std::vector<uint8_t> grey(FRAME_PIXELS);
+    int accepted = 0;
+    for (uint32_t i = 0; i < bytes.size; i += 7) {
+        damaged[i] ^= 0x5A;
+        if (outline_art_load(*scratch, damaged.data(), uint32_t(damaged.size()))) {
+            ++accepted;
+            draw_closing_picture_sized(*scratch, grey.data(), 320, 240);
+        }
+        damaged[i] ^= 0x5A;
+    }
+    std::printf("%d of %u damaged resources accepted\n", accepted, (bytes.size + 6) / 7);
+    outline_art_release(*scratch);
+    release(scratch, sizeof(OutlineArt));
 }
