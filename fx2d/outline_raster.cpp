@@ -18,10 +18,10 @@ namespace {
 constexpr double FLAT_SQUARED = (4.0 / 32.0) * (4.0 / 32.0);
 constexpr int MAX_HALVINGS = 24;
 
-// Twice the area of a whole cell in 24.8 units: a piece adds height * (2 *
-// RASTER_ONE - x0 - x1) to its cell, whose fractions x0, x1 are 0 .. RASTER_ONE.
+// Twice the area of a whole cell in 24.8 units is 1 << FULL_AREA_SHIFT: a
+// piece adds height * (2 * RASTER_ONE - x0 - x1) to its cell, whose
+// fractions x0, x1 are 0 .. RASTER_ONE.
 constexpr int32_t FULL_AREA_SHIFT = 2 * RASTER_SHIFT + 1;
-constexpr int32_t FULL_AREA = 1 << FULL_AREA_SHIFT;
 
 int32_t fixed_24_8(double value) { return int32_t(std::nearbyint(value * RASTER_ONE)); }
 

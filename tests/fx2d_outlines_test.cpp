@@ -559,3 +559,38 @@ TEST_F(Fx2dOutlines, LoaderRejectsEveryTruncationAndSurvivesDamage) {
     outline_art_release(*scratch);
     release(scratch, sizeof(OutlineArt));
 }
+
+TEST_F(Fx2dOutlines, PicturesAtEverySizeReduceToThePictureAt320x240) {
+    // The same layout finer: a picture drawn at k and reduced to 320x240 by
+    // area differs from the one drawn at 320x240 only by where coverage
+    // rounds. Where k is not whole, a pixel on a 320x240 pixel's edge is
+    // shared by two of them and its coverage split evenly between both,
+    // wherever its ink is: an edge that the small picture puts on a pixel
+    // boundary comes out a third of a pixel soft (measured 0.016 .. 0.031 at
+    // whole k, 0.39 .. 1.39 at k = 1.5 and 4.5).
+    std::vector<uint8_t> small(FRAME_PIXELS);
+    for (const Size size : {Size{480, 360}, Size{640, 480}, Size{1440, 1080}, Size{3840, 2880}}) {
+        std::vector<uint8_t> big(size_t(size.width) * size_t(size.height));
+        for (const int p : {1, OUTLINE_CLOSING_PICTURE}) {
+            if (p == OUTLINE_CLOSING_PICTURE) {
+                draw_closing_picture_sized(*art, small.data(), 320, 240);
+                draw_closing_picture_sized(*art, big.data(), size.width, size.height);
+            } else {
+                draw_credit_picture_sized(*art, small.data(), 320, 240, p);
+                draw_credit_picture_sized(*art, big.data(), size.width, size.height, p);
+            }
+            const std::vector<uint8_t> reduction = reduced(as_pixels(big), size);
+            int64_t total = 0;
+            int worst = 0;
+            for (int i = 0; i < FRAME_PIXELS; ++i) {
+                const int d = std::abs(int(reduction[i]) - int(small[i]));
+                total += d;
+                worst = d > worst ? d : worst;
+            }
+            const double mean = double(total) / FRAME_PIXELS;
+            std::printf("%dx%d picture %d reduced: mean |diff| %.3f, worst %d\n", size.width,
+                        size.height, p, mean, worst);
+            EXPECT_LT(mean, size.width % 320 == 0 ? 0.1 : 2.0) << size.width << " picture " << p;
+        }
+    }
+}
