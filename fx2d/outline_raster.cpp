@@ -290,10 +290,13 @@ namespace {
 
 // Band rows top .. top + rows - 1 from the lines listed in `order` (count of
 // them): their pieces added to `cells` (rows of width + 2), swept into
-// coverage spans handed to sink; `cells` ends all zero.
+// coverage spans handed to sink; `cells` ends all zero. With `skip_blocks`
+// the sweep passes by the untouched blocks where the sum is 0 (and hands on
+// the spans between them); without, it sweeps every cell from the first
+// touched on: the plain form, the same coverage.
 void fill_band(const RasterPath& path, const uint32_t* order, uint32_t count, int32_t top,
                int32_t rows, int32_t* cells, uint8_t* coverage, RasterRowSink sink,
-               void* target) {
+               void* target, bool skip_blocks) {
     int32_t first[RASTER_BAND_ROWS], last[RASTER_BAND_ROWS];
     uint64_t marks[RASTER_BAND_ROWS][MARK_WORDS] = {};
     for (int32_t r = 0; r < rows; ++r) {
@@ -321,7 +324,7 @@ void fill_band(const RasterPath& path, const uint32_t* order, uint32_t count, in
         for (int32_t c = first[r]; c < end_touched;) {
             int32_t block_end = ((c >> BLOCK_SHIFT) + 1) << BLOCK_SHIFT;
             if (block_end > end_touched) block_end = end_touched;
-            if (area == 0 && !marked(marks[r], c >> BLOCK_SHIFT)) {
+            if (skip_blocks && area == 0 && !marked(marks[r], c >> BLOCK_SHIFT)) {
                 if (span >= 0) sink(target, row, span, c, coverage);
                 span = -1;
                 c = block_end;
@@ -390,7 +393,7 @@ void fill_band_task(void* job, int worker, int index) {
     const uint32_t first = j.starts ? j.starts[index] : 0;
     const uint32_t count = j.starts ? j.starts[index + 1] - first : j.path->count;
     fill_band(*j.path, j.path->order + first, count, top, rows, j.scratch[worker].cells,
-              j.scratch[worker].coverage, j.sink, j.target);
+              j.scratch[worker].coverage, j.sink, j.target, true);
 }
 
 }  // namespace
@@ -419,4 +422,16 @@ void raster_fill(RasterPath& path, const RasterScratch* scratch, WorkerPool* poo
         for (uint32_t i = 0; i < path.count; ++i) path.order[i] = i;
     FillJob job = {&path, listed ? starts : nullptr, scratch, sink, target};
     worker_pool_run(pool, fill_band_task, &job, bands);
+}
+
+void raster_fill_plain(RasterPath& path, const RasterScratch& scratch, RasterRowSink sink,
+                       void* target) {
+    raster_close(path);
+    for (uint32_t i = 0; i < path.count; ++i) path.order[i] = i;
+    for (int32_t top = path.top_row; top < path.end_row; top += RASTER_BAND_ROWS) {
+        const int32_t rows = path.end_row - top < RASTER_BAND_ROWS ? path.end_row - top
+                                                                   : RASTER_BAND_ROWS;
+        fill_band(path, path.order, path.count, top, rows, scratch.cells, scratch.coverage, sink,
+                  target, false);
+    }
 }

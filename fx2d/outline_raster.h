@@ -113,3 +113,8 @@ void raster_close(RasterPath& path);
 // Only the lines that reach a band are visited for it.
 void raster_fill(RasterPath& path, const RasterScratch* scratch, WorkerPool* pool, RasterRowSink sink,
                  void* target);
+// The plain form of raster_fill, on the caller's thread: every band looks at
+// every line and sweeps every cell of its rows from the first one touched on.
+// The same coverage; for the tests that hold the two equal.
+void raster_fill_plain(RasterPath& path, const RasterScratch& scratch, RasterRowSink sink,
+                       void* target);

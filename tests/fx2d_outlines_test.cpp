@@ -50,6 +50,7 @@ struct Coverage {
         for (int32_t x = first; x < end; ++x) c.bytes[size_t(row) * c.width + x] = cov[x];
     }
     void fill() { raster_fill(path, &scratch, nullptr, sink, this); }
+    void fill_plain() { raster_fill_plain(path, scratch, sink, this); }
     int at(int32_t x, int32_t y) const { return bytes[size_t(y) * width + x]; }
     int64_t total() const {
         int64_t sum = 0;
@@ -182,6 +183,71 @@ TEST(OutlineRaster, HugeCurveCostsOnlyTheWindow) {
     EXPECT_EQ(c.at(31, 47), 255);
     EXPECT_EQ(c.at(32, 24), 0);
     EXPECT_EQ(c.at(63, 0), 0);
+}
+
+// A small deterministic generator for the property tests.
+struct Random {
+    uint64_t state;
+    uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    }
+    // Uniform in [lo, hi).
+    double in(double lo, double hi) { return lo + (hi - lo) * (next() / 2147483648.0); }
+};
+
+// Random contours of lines and curves over a target and beyond it (some
+// points far off), the same path built into `a` and `b`.
+void random_path(Random& random, Coverage& a, Coverage& b) {
+    const double w = a.width, h = a.height;
+    const int contours = 1 + int(random.next() % 4);
+    for (int c = 0; c < contours; ++c) {
+        const int points = 3 + int(random.next() % 6);
+        const bool far = random.next() % 4 == 0;
+        auto point = [&](double& x, double& y) {
+            x = far ? random.in(-1e5, 1e5) : random.in(-0.5 * w, 1.5 * w);
+            y = far ? random.in(-1e5, 1e5) : random.in(-0.5 * h, 1.5 * h);
+        };
+        double x, y;
+        point(x, y);
+        raster_move_to(a.path, x, y);
+        raster_move_to(b.path, x, y);
+        for (int i = 1; i < points; ++i) {
+            if (random.next() % 2) {
+                double cx, cy;
+                point(cx, cy);
+                point(x, y);
+                raster_quad_to(a.path, cx, cy, x, y);
+                raster_quad_to(b.path, cx, cy, x, y);
+            } else {
+                point(x, y);
+                raster_line_to(a.path, x, y);
+                raster_line_to(b.path, x, y);
+            }
+        }
+    }
+}
+
+TEST(OutlineRaster, FillEqualsItsPlainFormOverSeeds) {
+    // The band lists, the skipped blocks and the pool change no byte.
+    WorkerPool* pool = worker_pool_create(4);
+    const int workers = worker_pool_size(pool);
+    std::vector<RasterScratch> scratch(static_cast<size_t>(workers));
+    for (RasterScratch& s : scratch) raster_scratch_open(s);
+    int drawn = 0;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        Random random{seed};
+        const int32_t w = seed % 3 == 0 ? 1440 : seed % 3 == 1 ? 64 : 200;
+        Coverage fast(w, w * 3 / 4), plain(w, w * 3 / 4);
+        random_path(random, fast, plain);
+        raster_fill(fast.path, scratch.data(), pool, Coverage::sink, &fast);
+        plain.fill_plain();
+        ASSERT_TRUE(fast.bytes == plain.bytes) << "seed " << seed;
+        drawn += plain.total() > 0;
+    }
+    EXPECT_GT(drawn, 50);
+    for (RasterScratch& s : scratch) raster_scratch_close(s);
+    worker_pool_destroy(pool);
 }
 
 // ---- The art ----------------------------------------------------------------
