@@ -34,13 +34,12 @@ async function pageFrame(browser, url, ms, fps, render) {
   return shot.rgb;
 }
 
-// The golden frames that run here as well as under node: two of the title
-// sphere's at 1440x1080 and one of the floor's at 640x480, which few frames
-// come before. Every other golden runs under node only
-// (tests/render_size_golden_test.cpp): a frame late in the show replays
-// every one before it, and one worker takes a few hundred milliseconds for
-// a 1440x1080 frame of the title or a credit (the 2D layer's plain forms).
-const PAGE_GOLDENS = [['1440x1080', 2000], ['1440x1080', 6000], ['640x480', 13250]];
+// The golden frames that run here as well as under node: the title sphere
+// and a credit at 1440x1080, the greetings at 640x480 (some 600 frames in
+// all, about 10 s). Every other golden runs under node only
+// (tests/render_size_golden_test.cpp, about 20 s there): a frame late in the
+// show replays every one before it.
+const PAGE_GOLDENS = [['1440x1080', 6000], ['1440x1080', 32750], ['640x480', 112750]];
 
 // SHA-256 of the first `bytes` bytes of the data chunk of --song-wav.
 function nativeSongDigest(seconds, bytes = seconds * BYTES_PER_SECOND) {

@@ -277,7 +277,7 @@ const cases = {
   // and the three files the page is made of keep within 1 MB.
   async sizes() {
     const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
-    const said = readme.match(/about (\d+) kB uncompressed \(index\.html (\d+) kB, tessaryl\.js (\d+) kB,\s+tessaryl\.wasm (\d+) kB/);
+    const said = readme.match(/about (\d+)\s+kB\s+uncompressed\s+\(index\.html\s+(\d+)\s+kB,\s+tessaryl\.js\s+(\d+)\s+kB,\s+tessaryl\.wasm\s+(\d+)\s+kB/);
     check(said, 'README.md does not give the page\'s sizes');
     const files = ['index.html', 'tessaryl.js', 'tessaryl.wasm'].map((name) => fs.statSync(path.join(buildWeb, name)).size);
     const all = fs.readdirSync(buildWeb).filter((name) => /^(index\.html|tessaryl\.(js|wasm)|favicon\.png)$/.test(name))
