@@ -122,7 +122,10 @@ EMSCRIPTEN_KEEPALIVE void web_play(int32_t width, int32_t height) {
 
 // A key pressed on the page, as the browser's key code; 1 when the show took
 // it, so that the browser does not act on it too.
+// While native is being chosen there is no show to take a key yet (the
+// surface open then is the timed show's, whose frames a key must not end).
 EMSCRIPTEN_KEEPALIVE int web_key(uint32_t dom_key_code) {
+    if (show.choosing) return 0;
     return web_queue_key(dom_key_code) ? 1 : 0;
 }
 
