@@ -20,6 +20,7 @@ struct AudioOutput;
 struct DemoControls;
 struct ModuleName;
 struct WorkerPool;
+struct OutlineArt;
 
 constexpr uint32_t DEMO_END_MS = 175000;
 
@@ -57,6 +58,10 @@ struct DemoState {
     uint8_t* grey_pictures[PICTURE_COUNT];   // the credit pictures at the render size
     uint8_t* final_grey;                     // the closing picture at the render size
     uint32_t* greeting_window;               // what the greeting pages add up to, a frame
+    // The outlines the pictures and greetings are drawn from above 320x240
+    // (OUTLINE 160); null where the program does not carry them: the 1-bit
+    // pictures are enlarged then, and the greeting pages turned as at 320x240.
+    const OutlineArt* outlines;
 };
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
@@ -95,6 +100,7 @@ struct Demo {
     uint32_t threads;
     WorkerPool* pool;
     SizedLayer layer;              // the 2D layer's scratch for the render size
+    OutlineArt* outline_art;       // loaded with the first size above 320x240, else null
 };
 
 // SONG resource `id` as the music opens it: its bytes looked up here, for the
