@@ -17,7 +17,7 @@ const char* const TITLE = " Quorvane  /  Tessaryl ";
 void clear_frame(uint32_t* frame) { std::memset(frame, 0, FRAME_PIXELS * sizeof(uint32_t)); }
 
 void clear_render_frame(const DemoState& s, uint32_t* frame) {
-    std::memset(frame, 0, size_t(s.render_width) * size_t(s.render_height) * sizeof(uint32_t));
+    std::memset(frame, 0, render_pixels(s) * sizeof(uint32_t));
 }
 
 size_t scaled_pixels(const Demo& demo) {

@@ -2,8 +2,10 @@
 // Everything here runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "common/types.h"
 #include "driver/settings.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/sized_layer.h"
@@ -63,6 +65,14 @@ struct DemoState {
     // pictures are enlarged then, and the greeting pages turned as at 320x240.
     const OutlineArt* outlines;
 };
+
+// The pixels of a frame at the state's render size, and whether that is the
+// show as made (320x240), where the pictures are frames and the greetings add
+// up in the scratch page.
+inline size_t render_pixels(const DemoState& s) {
+    return size_t(s.render_width) * size_t(s.render_height);
+}
+inline bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
 // overlay, the show again from its start when it ends, a start elsewhere than

@@ -19,9 +19,6 @@ constexpr int FINAL_IMAGE = 188;
 // pictures[k] comes from IMAGE PICTURE_IMAGES[k]: the order the credits run in.
 constexpr int PICTURE_IMAGES[PICTURE_COUNT] = {151, 150, 152, 154, 153};
 
-size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
-
-bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // The sprite at the render size (sized_sprite_side: SPRITE_SIZE pixels of
 // 320x240), which the layer knows once it is open.

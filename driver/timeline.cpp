@@ -39,9 +39,7 @@ static_assert(CREDIT_COUNT == PICTURE_COUNT, "credit k shows picture k");
 
 void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
 
-size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
 void clear_screen(DemoState& s) { clear(s.screen, render_pixels(s)); }
-bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // The frame's show time and what every segment derives from it.
 struct FrameTime {
