@@ -16,12 +16,16 @@ constexpr int32_t MAX_WIDTH = 3840;
 constexpr int32_t WIDTH_STEP = 160;
 
 // The in-place walk of blur_decay at 320x240, measured on an impulse away
-// from the edges and averaged over the two pixels of a pair: content moves by
-// 4/9 of a pixel to the right and not at all vertically, and spreads with a
-// variance of 185/81 square pixels across and 7/9 down (the walk also leans
-// the spread along the diagonal, a covariance of 51/81, which a separable
-// filter cannot give).
-constexpr double WALK_SHIFT_X = 4.0 / 9.0;
+// from the edges and averaged over the two pixels of a pair (with exact
+// arithmetic): content moves by 4/9 of a pixel to the right and not at all
+// vertically, and spreads with a variance of 185/81 square pixels across and
+// 7/9 down (the walk also leans the spread along the diagonal, a covariance
+// of 51/81, which a separable filter cannot give). With its floors the walk
+// moves dim content less (0.23 to 0.33 of a pixel for a small block on black
+// or grey, 0.42 to 0.45 for a large one): a shift of 2/5 brings the trails of
+// bench_fx2d_look closest (worst mean difference 2.1/255 against 3.2/255 with
+// 4/9 at 1440x1080), while the variances are best left as measured.
+constexpr double WALK_SHIFT_X = 2.0 / 5.0;
 constexpr double WALK_SHIFT_Y = 0.0;
 constexpr double WALK_VARIANCE_X = 185.0 / 81.0;
 constexpr double WALK_VARIANCE_Y = 7.0 / 9.0;

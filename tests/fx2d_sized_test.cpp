@@ -103,16 +103,19 @@ TEST(SizedLayer, At320TheExactOperations) {
     EXPECT_EQ(sized_sprite_side(l.layer), SPRITE_SIZE);
 }
 
-// The impulse response of the sized blur (linear away from the floors: a
-// bright impulse on black), measured like the walk's: its mean shift and
-// variance per axis are the walk's scaled by k.
+// What the sized blur does to a bright block on grey, measured like the
+// walk's impulse response: its mean shift (2/5 of a pixel to the right, the
+// walk's shift of dim content, which fits the trails best) and its variance
+// per axis (the walk's 185/81 and 7/9) scaled by k.
 TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
     for (int32_t w : {480, 640, 1440, 2880}) {
         Layer l(w, w * 3 / 4);
         const int32_t h = w * 3 / 4;
         const double k = w / 320.0;
         // The designed kernel.
-        EXPECT_NEAR(l.layer.blur_x.mean, -4.0 / 9.0 * k, 0.07) << w;
+        // Within what the 3-tap's 1/8 or 1/16 steps allow: at most 1/80 of a pixel
+        // of 320x240.
+        EXPECT_NEAR(l.layer.blur_x.mean, -0.4 * k, 0.05 + 0.0125 * k) << w;
         EXPECT_NEAR(l.layer.blur_y.mean, 0.0, 0.07) << w;
         EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15) << w;
         EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15) << w;
@@ -139,7 +142,7 @@ TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
                 const double v = value(x, y);
                 vx += v * (x - cx - mx) * (x - cx - mx), vy += v * (y - cy - my) * (y - cy - my);
             }
-        EXPECT_NEAR(mx, 4.0 / 9.0 * k, 0.1 * k) << w;
+        EXPECT_NEAR(mx, 0.4 * k, 0.1 * k) << w;
         EXPECT_NEAR(my, 0.0, 0.1 * k) << w;
         // The block adds (21^2 - 1) / 12 to each variance.
         EXPECT_NEAR(vx / s - 440.0 / 12.0, 185.0 / 81.0 * k * k, 0.15 * k * k) << w;
