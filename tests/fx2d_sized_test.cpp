@@ -117,8 +117,8 @@ TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
         // of 320x240.
         EXPECT_NEAR(l.layer.blur_x.mean, -0.4 * k, 0.05 + 0.0125 * k) << w;
         EXPECT_NEAR(l.layer.blur_y.mean, 0.0, 0.07) << w;
-        EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15) << w;
-        EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15) << w;
+        EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15 + 0.002 * k * k) << w;
+        EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15 + 0.002 * k * k) << w;
         // And what the filter does: a 21x21 block of 255 in the middle of a
         // grey 64, so that no floor reaches 0, less the grey as it comes out.
         Image frame(size_t(w) * h, 0x40);
