@@ -470,6 +470,11 @@ TEST(SizedLayer, WorkerCountsGiveTheSameBytes) {
         }
         EXPECT_EQ(results[0], results[1]) << w;
         EXPECT_EQ(results[0], results[2]) << w;
+        // And the same bytes on every target (natively, under Wine and as
+        // WebAssembly, where the portable forms run).
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t p : results[0]) hash = (hash ^ p) * 1099511628211ull;
+        EXPECT_EQ(hash, w == 640 ? 0xe76974332679c958ull : 0x347b88ec39c1403eull) << std::hex << hash;
     }
 }
 
