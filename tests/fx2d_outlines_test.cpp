@@ -622,6 +622,10 @@ TEST_F(Fx2dOutlines, LoaderRejectsEveryTruncationAndSurvivesDamage) {
         damaged[i] ^= 0x5A;
     }
     std::printf("%d of %u damaged resources accepted\n", accepted, (bytes.size + 6) / 7);
+    // A point 2^29 units out (the fuzzer once summed such deltas past 32 bits).
+    const uint8_t far_point[] = {'O', 'U', 'T', 'L', 1, 6, 1, 1, 1,
+                                 0x81, 0x80, 0x80, 0x80, 0x08, 0x00};
+    EXPECT_FALSE(outline_art_load(*scratch, far_point, sizeof far_point));
     outline_art_release(*scratch);
     release(scratch, sizeof(OutlineArt));
 }
