@@ -76,7 +76,7 @@ void replay_before(Demo& demo, uint32_t t) {
     // From the finale on, which draws no scene into `work`, the trails are
     // never shown again.
     if (t > opening_bound(Segment::FINALE)) first_drawn = last + 1;
-    const bool exact = s.render_width == FRAME_WIDTH;
+    const bool exact = exact_size(s);
     if (exact) first_sized = first_drawn;
     // A segment's last frame is drawn for the occluder alone, into scratch at
     // 320x240: drawn into `work` it would leave there trails that the frames
