@@ -164,7 +164,7 @@ mergeInto(LibraryManager.library, {
   // The gate's choice of the picture: `width` x `height`, or native (0 x 0).
   web_js_render_choice: function (width, height) {
     if (width) Module.page.renderChoice(width + 'x' + height, width + '\u00d7' + height);
-    else Module.page.renderChoice('native', 'native');
+    else Module.page.renderChoice('native', 'native resolution');
   },
   // The picture's rectangle in device pixels, into two int32 at `out`.
   web_js_picture_rect: function (out) {
