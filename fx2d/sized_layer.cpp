@@ -102,7 +102,7 @@ bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPo
             next += line_values(layer);
         }
     layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH + 1) * width);
-    layer.smear_runs = alloc_array<uint8_t>(size_t(SIZED_SMEAR_DEPTH + 1) * (width / 4));
+    layer.smear_runs = alloc_array<SizedSmearRun>(size_t(SIZED_SMEAR_DEPTH + 1) * width);
     prepare_smear_tables(layer);
     return true;
 }
@@ -113,7 +113,7 @@ void sized_layer_close(SizedLayer& layer) {
     release_array(layer.lines_block, lines_block_values(layer));
     release_array(layer.lines, size_t(layer.worker_count));
     release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH + 1) * layer.width);
-    release_array(layer.smear_runs, size_t(SIZED_SMEAR_DEPTH + 1) * (layer.width / 4));
+    release_array(layer.smear_runs, size_t(SIZED_SMEAR_DEPTH + 1) * layer.width);
     layer = SizedLayer{};
 }
 

@@ -53,6 +53,12 @@ struct SizedWorkerLines {
     uint16_t* line[2];
 };
 
+// Columns first .. end - 1 whose source column after some links is the
+// column + offset.
+struct SizedSmearRun {
+    int32_t first, end, offset;
+};
+
 struct SizedLayer {
     int32_t width, height;
     int32_t half_k;              // width / 160
@@ -68,7 +74,8 @@ struct SizedLayer {
     uint16_t* lines_block;       // what was obtained for all the lines
     SizedBlurAxis blur_x, blur_y;
     int32_t* smear_columns;      // SIZED_SMEAR_DEPTH + 1 rows of width: the column after 1, 2, .. links
-    uint8_t* smear_runs;         // the same rows of width / 4: 1 where four columns follow on
+    SizedSmearRun* smear_runs;   // SIZED_SMEAR_DEPTH + 1 rows of width: the runs of those columns
+    int32_t smear_run_counts[SIZED_SMEAR_DEPTH + 1];
 };
 
 // True for the sizes the tracer draws (render_size_supported). Obtains every

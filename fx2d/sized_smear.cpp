@@ -12,8 +12,9 @@
 //   is on one of those rows (read as just walked), or SIZED_SMEAR_DEPTH + 1
 //   links were followed (read from the copy: what that leaves out weighs less
 //   than 1/128 of the pixel).
-// The fast form steps four pixels at a time through tables of the chains'
-// columns; both forms give the same bytes.
+// The fast form builds a row link by link, four pixels at a time along the
+// runs over which a link's source columns are one translation (runs of 32 k
+// columns and less); both forms give the same bytes.
 #include <cstring>
 
 #include "common/types.h"
@@ -87,8 +88,8 @@ RowChain row_chain(const SizedLayer& layer, int32_t y) {
 
 void walk_row(const SizedLayer& layer, uint32_t* frame, int32_t y) {
     uint32_t* row = frame + size_t(y) * layer.width;
-    for (int32_t x = 0; x < layer.width; ++x)
-        row[x] = half_average(row[source_column(layer, x)], row[x]);
+    const int32_t* source = layer.smear_columns;   // level 1: the source columns
+    for (int32_t x = 0; x < layer.width; ++x) row[x] = half_average(row[source[x]], row[x]);
 }
 
 // Two passes in bands on the pool: the copy, with the rows walked alone
@@ -119,12 +120,18 @@ void prepare_smear_tables(SizedLayer& layer) {
         for (int32_t m = 0; m < LEVELS; ++m)
             layer.smear_columns[size_t(m) * w + x] = c = source_column(layer, c);
     }
-    for (int32_t m = 0; m < LEVELS; ++m)
-        for (int32_t g = 0; g < w / 4; ++g) {
-            const int32_t* c = layer.smear_columns + size_t(m) * w + 4 * g;
-            layer.smear_runs[size_t(m) * (w / 4) + g] =
-                c[1] == c[0] + 1 && c[2] == c[0] + 2 && c[3] == c[0] + 3;
+    for (int32_t m = 0; m < LEVELS; ++m) {
+        const int32_t* c = layer.smear_columns + size_t(m) * w;
+        SizedSmearRun* runs = layer.smear_runs + size_t(m) * w;
+        int32_t count = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            if (count > 0 && runs[count - 1].end == x && c[x] - x == runs[count - 1].offset)
+                runs[count - 1].end = x + 1;
+            else
+                runs[count++] = SizedSmearRun{x, x + 1, c[x] - x};
         }
+        layer.smear_run_counts[m] = count;
+    }
 }
 
 void radial_smear_sized_walk(const SizedLayer& layer, uint32_t* frame) {
@@ -165,15 +172,28 @@ void radial_smear_sized_plain(SizedLayer& layer, uint32_t* frame) {
 
 namespace {
 
-// Pixels 4g .. 4g + 3 of `row` at the columns of chain level m (level 0: the
-// pixels themselves).
-inline __m128i chain_pixels(const SizedLayer& layer, const uint32_t* row, int32_t m, int32_t g) {
-    if (m == 0) return fx2d::load4(row + 4 * g);
-    const size_t w = size_t(layer.width);
-    const int32_t* c = layer.smear_columns + size_t(m - 1) * w + 4 * g;
-    if (layer.smear_runs[size_t(m - 1) * (w / 4) + g]) return fx2d::load4(row + c[0]);
-    return _mm_set_epi32(int32_t(row[c[3]]), int32_t(row[c[2]]), int32_t(row[c[1]]),
-                         int32_t(row[c[0]]));
+// out[x] = half_average(out[x], row[source of x at level m]) over the row,
+// a run of one translation at a time (level 0: the pixels themselves).
+void fold_level(const SizedLayer& layer, uint32_t* out, const uint32_t* row, int32_t m) {
+    const SizedSmearRun whole = {0, layer.width, 0};
+    const SizedSmearRun* runs = m == 0 ? &whole : layer.smear_runs + size_t(m - 1) * layer.width;
+    const int32_t count = m == 0 ? 1 : layer.smear_run_counts[m - 1];
+    for (int32_t r = 0; r < count; ++r) {
+        const SizedSmearRun run = runs[r];
+        const uint32_t* from = row + run.offset;
+        int32_t x = run.first;
+        for (; x + 4 <= run.end; x += 4)
+            fx2d::store4(out + x, fx2d::half_average(fx2d::load4(out + x), fx2d::load4(from + x)));
+        for (; x < run.end; ++x) out[x] = half_average(out[x], from[x]);
+    }
+}
+
+// out[x] = row[source of x at level m], m >= 1.
+void copy_level(const SizedLayer& layer, uint32_t* out, const uint32_t* row, int32_t m) {
+    const SizedSmearRun* runs = layer.smear_runs + size_t(m - 1) * layer.width;
+    for (int32_t r = 0; r < layer.smear_run_counts[m - 1]; ++r)
+        std::memcpy(out + runs[r].first, row + runs[r].first + runs[r].offset,
+                    size_t(runs[r].end - runs[r].first) * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -185,17 +205,13 @@ void radial_smear_sized(SizedLayer& layer, uint32_t* frame) {
     smear_passes(layer, frame, [&](int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             if (walked_alone(layer, y)) continue;
+            // The row is built in place from its chain's far end: the source
+            // of the last link, then each link's pixels folded in.
             const RowChain chain = row_chain(layer, y);
-            const uint32_t* rows[LEVELS + 1];
-            for (int32_t m = 0; m <= chain.last; ++m) rows[m] = old + chain.rows[m] * w;
-            const uint32_t* source = (chain.walked ? frame : old) + chain.rows[chain.last + 1] * w;
             uint32_t* out = frame + size_t(y) * w;
-            for (int32_t g = 0; g < int32_t(w / 4); ++g) {
-                __m128i value = chain_pixels(layer, source, chain.last + 1, g);
-                for (int32_t m = chain.last; m >= 0; --m)
-                    value = fx2d::half_average(value, chain_pixels(layer, rows[m], m, g));
-                fx2d::store4(out + 4 * g, value);
-            }
+            const uint32_t* source = (chain.walked ? frame : old) + chain.rows[chain.last + 1] * w;
+            copy_level(layer, out, source, chain.last + 1);
+            for (int32_t m = chain.last; m >= 0; --m) fold_level(layer, out, old + chain.rows[m] * w, m);
         }
     });
 }
