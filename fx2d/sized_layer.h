@@ -30,8 +30,9 @@ constexpr int32_t SIZED_SMEAR_DEPTH = 6;    // links of the smear's in-place cha
 // is taken as (sum * reciprocal) >> (16 + shift), with reciprocal =
 // ceil(2^(16 + shift) / width) < 65536, exact on flat runs. `bias` is added
 // to blue, green and red before the last shift back to 8 bits, `top_bias` to
-// the top byte (which rounds to nearest: it has no decay to match). Offsets are those a pixel reads from
-// (a tap at -1 reads its left or upper neighbour).
+// the top byte (which rounds to nearest: it has no decay to match). Offsets
+// are those a pixel reads from (a tap at -1 reads its left or upper
+// neighbour).
 struct SizedBlurBox {
     int32_t first, width;
     uint32_t reciprocal;
@@ -64,7 +65,7 @@ struct SizedLayer {
     int32_t half_k;              // width / 160
     int32_t edge;                // k rounded half up: the rows and columns "0" and "H - 1" at k
     WorkerPool* pool;            // borrowed; null runs every band on the caller
-    int32_t worker_count;
+    int32_t worker_count;        // the pool's, at open: one set of lines each
     uint32_t* scratch;           // width * scratch_pitch pixels, 64-byte aligned
     int32_t scratch_pitch;       // height rounded up to 16 (the blur keeps the frame transposed there)
     uint32_t* scratch_block;     // what was obtained for the scratch
