@@ -54,8 +54,8 @@ struct SizedWorkerLines {
     uint16_t* line[2];
 };
 
-// Columns first .. end - 1 whose source column after some links is the
-// column + offset.
+// Columns first .. end - 1 whose source column (after one or more links of
+// the smear's chains) is the column + offset.
 struct SizedSmearRun {
     int32_t first, end, offset;
 };
@@ -74,9 +74,10 @@ struct SizedLayer {
     SizedWorkerLines* lines;     // worker_count of them
     uint16_t* lines_block;       // what was obtained for all the lines
     SizedBlurAxis blur_x, blur_y;
-    int32_t* smear_columns;      // SIZED_SMEAR_DEPTH + 1 rows of width: the column after 1, 2, .. links
-    SizedSmearRun* smear_runs;   // SIZED_SMEAR_DEPTH + 1 rows of width: the runs of those columns
-    int32_t smear_run_counts[SIZED_SMEAR_DEPTH + 1];
+    SizedSmearRun* smear_base_runs;      // 2 rows of width: a link's runs on even and odd rows
+    int32_t smear_base_counts[2];
+    int32_t* smear_base_of;              // 2 rows of width: the base run holding each column
+    SizedSmearRun* smear_chain_runs;     // per worker, SIZED_SMEAR_DEPTH + 1 rows of width
 };
 
 // True for the sizes the tracer draws (render_size_supported). Obtains every
