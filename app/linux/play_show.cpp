@@ -7,6 +7,7 @@
 #include "app/linux/play_loop.h"
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
+#include "common/types.h"
 #include "common/worker_pool.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
@@ -18,6 +19,7 @@ struct PlayRequest {
     PlayerChoice player = PlayerChoice::BY_SONG;
     PlaybackOptions playback = {};
     bool skip_dialog = false;   // the options chose the display already
+    bool mode_given = false;
 };
 
 int set_windowed(PlayRequest& r, const char*) {
@@ -30,6 +32,7 @@ int set_mode(PlayRequest& r, const char* value) {
     if (!parse_mode(value, &r.demo.settings.width, &r.demo.settings.height))
         return tool_fail("--mode: '%s' is not a size such as 1024x768", value);
     r.skip_dialog = true;
+    r.mode_given = true;
     return 0;
 }
 
@@ -89,6 +92,15 @@ const Option<PlayRequest> PLAY_OPTIONS[] = {
 int parse_play_options(int argc, char** argv, PlayRequest& request) {
     if (int code = parse_options(argc, argv, PLAY_OPTIONS, request)) return code;
     request.demo.full_player = song_player(request.player, request.demo.song_path) == PLAYER_FULL;
+    // --windowed --render WxH without --mode: a window of the render size
+    // (made smaller where the screen is), not the default 640x480 it would
+    // be scaled down into.
+    DemoSettings& settings = request.demo.settings;
+    if (request.skip_dialog && !request.mode_given && !settings.native &&
+        settings.render_width != FRAME_WIDTH) {
+        settings.width = settings.render_width;
+        settings.height = settings.render_height;
+    }
     return 0;
 }
 
