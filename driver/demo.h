@@ -147,6 +147,12 @@ void demo_shutdown(Demo& demo);
 // them or for a size the tracer does not draw.
 bool demo_set_render_size(Demo& demo, int32_t width, int32_t height);
 
+// Between two frames, for a presenter surface the front end has made width x
+// height anew (the Linux program's, through its backend): the display size
+// of the settings, the presenter, the display-size frame and the overlay
+// follow. The window keeps its size; the backend scales the surface into it.
+void demo_set_display_size(Demo& demo, int32_t width, int32_t height);
+
 // The whole program after the setup dialog: exit code 0, or 1 when the display
 // cannot be opened.
 int run_demo(Demo& demo);

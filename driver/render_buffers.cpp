@@ -89,7 +89,8 @@ void allocate_render_buffers(Demo& demo) {
     // The show as made runs on the main thread alone: the workers start with
     // the first size above it, and stay until shut-down.
     if (!exact_size(s) && !demo.pool)
-        demo.pool = worker_pool_create(chosen_worker_count(demo.threads, std::getenv("TESSARYL_THREADS")));
+        demo.pool = worker_pool_create(
+            chosen_worker_count(demo.threads, std::getenv("TESSARYL_THREADS")));
     if (!exact_size(s)) load_outlines(demo);
     s.outlines = exact_size(s) ? nullptr : demo.outline_art;
     const size_t pixels = render_pixels(s);
@@ -105,14 +106,17 @@ void allocate_render_buffers(Demo& demo) {
     sized_layer_open(demo.layer, s.render_width, s.render_height, demo.pool);
     s.layer = &demo.layer;
     // At 320x240 the greetings add up in the scratch page the pages come with.
-    if (!exact_size(s)) s.greeting_window = alloc_array<uint32_t>(size_t(sized_window_pixels(demo.layer)));
-    if (s.text_particles) s.text_particles->sprite = alloc_array<uint32_t>(sprite_pixels(demo.layer));
+    if (!exact_size(s))
+        s.greeting_window = alloc_array<uint32_t>(size_t(sized_window_pixels(demo.layer)));
+    if (s.text_particles)
+        s.text_particles->sprite = alloc_array<uint32_t>(sprite_pixels(demo.layer));
 }
 
 void release_render_buffers(Demo& demo) {
     DemoState& s = demo.state;
     const size_t pixels = render_pixels(s);
-    if (s.greeting_window) release_array(s.greeting_window, size_t(sized_window_pixels(demo.layer)));
+    if (s.greeting_window)
+        release_array(s.greeting_window, size_t(sized_window_pixels(demo.layer)));
     if (s.text_particles) {
         release_array(s.text_particles->sprite, sprite_pixels(demo.layer));
         s.text_particles->sprite = nullptr;
@@ -142,26 +146,34 @@ void close_worker_pool(Demo& demo) {
 // size; only without them is the 1-bit image enlarged.
 void load_final_picture(Demo& demo) {
     DemoState& s = demo.state;
-    if (exact_size(s)) load_picture(s.final_picture, FINAL_IMAGE);
-    else if (s.outlines) draw_closing_picture_sized(*s.outlines, s.final_grey, s.render_width, s.render_height);
-    else load_grey_picture(s, s.final_grey, FINAL_IMAGE, s.work);
+    if (exact_size(s))
+        load_picture(s.final_picture, FINAL_IMAGE);
+    else if (s.outlines)
+        draw_closing_picture_sized(*s.outlines, s.final_grey, s.render_width, s.render_height);
+    else
+        load_grey_picture(s, s.final_grey, FINAL_IMAGE, s.work);
 }
 
 void load_pictures(Demo& demo) {
     DemoState& s = demo.state;
-    static_assert(OUTLINE_CREDIT_PICTURES == PICTURE_COUNT, "the outlines' pictures in `pictures` order");
+    static_assert(OUTLINE_CREDIT_PICTURES == PICTURE_COUNT,
+                  "the outlines' pictures in `pictures` order");
     for (int k = 0; k < PICTURE_COUNT; ++k) {
-        if (exact_size(s)) load_picture(s.pictures[k], PICTURE_IMAGES[k]);
+        if (exact_size(s))
+            load_picture(s.pictures[k], PICTURE_IMAGES[k]);
         else if (s.outlines)
-            draw_credit_picture_sized(*s.outlines, s.grey_pictures[k], s.render_width, s.render_height, k);
-        else load_grey_picture(s, s.grey_pictures[k], PICTURE_IMAGES[k], s.work);
+            draw_credit_picture_sized(*s.outlines, s.grey_pictures[k], s.render_width,
+                                      s.render_height, k);
+        else
+            load_grey_picture(s, s.grey_pictures[k], PICTURE_IMAGES[k], s.work);
     }
 }
 
 void soften_pictures(Demo& demo) {
     DemoState& s = demo.state;
     if (exact_size(s)) {
-        for (int k = 0; k < PICTURE_COUNT; ++k) blur_decay(s.pictures[k], FRAME_WIDTH, FRAME_HEIGHT);
+        for (int k = 0; k < PICTURE_COUNT; ++k)
+            blur_decay(s.pictures[k], FRAME_WIDTH, FRAME_HEIGHT);
         return;
     }
     // The blur works on frames: each picture goes through `work` and back.

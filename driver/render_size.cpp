@@ -1,6 +1,8 @@
-// A change of the render size between two frames: the buffers made anew for
-// the size, what start-up prepares in them prepared again, and the show
-// rebuilt at the time it had reached, as a seek does.
+// Changes of size between two frames. The render size: the buffers made anew
+// for the size, what start-up prepares in them prepared again, and the show
+// rebuilt at the time it had reached, as a seek does. The display size: what
+// is kept at the size of the presenter's surface.
+#include "common/memory.h"
 #include "driver/clock.h"
 #include "driver/controls.h"
 #include "driver/steps.h"
@@ -24,4 +26,21 @@ bool demo_set_render_size(Demo& demo, int32_t width, int32_t height) {
     soften_pictures(demo);
     seek_demo(demo, now);
     return true;
+}
+
+void demo_set_display_size(Demo& demo, int32_t width, int32_t height) {
+    DemoSettings& settings = demo.settings;
+    DemoState& s = demo.state;
+    release_array(s.scaled, size_t(settings.width) * size_t(settings.height));
+    settings.width = width;
+    settings.height = height;
+    s.scaled = alloc_array<uint32_t>(size_t(width) * size_t(height));
+    presenter_resize(demo.presenter, width, height);
+    if (!demo.controls) return;
+    // The overlay's scale follows the display; what it shows stays.
+    Overlay& overlay = demo.controls->overlay;
+    const bool visible = overlay.visible;
+    overlay_close(overlay);
+    overlay_open(overlay, width, height);
+    overlay.visible = visible;
 }

@@ -175,7 +175,8 @@ void finale(DemoState& s, bool draw, const FrameTime& now) {
     if (r < 179.0f) {
         const float amount = r * std::sin(float(PARTICLE_SWING * sec));
         move_particles_sized(layer, *s.text_particles, amount);
-        if (draw) draw_particles_sized(layer, s.screen, s.text_particles->sprite, *s.text_particles);
+        if (draw)
+            draw_particles_sized(layer, s.screen, s.text_particles->sprite, *s.text_particles);
     } else if (draw) {
         if (exact_size(s)) std::memcpy(s.screen, s.final_picture, FRAME_PIXELS * sizeof(uint32_t));
         else add_grey_sized(layer, s.screen, s.final_grey);

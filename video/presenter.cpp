@@ -112,6 +112,13 @@ bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* fram
     return update(presenter, output, &scaler);
 }
 
+void presenter_resize(Presenter& presenter, int32_t width, int32_t height) {
+    release_array(presenter.columns, 2 * size_t(presenter.width > 0 ? presenter.width : 0));
+    presenter.width = width;
+    presenter.height = height;
+    presenter.columns = alloc_array<uint32_t>(2 * size_t(width > 0 ? width : 0));
+}
+
 void presenter_close(Presenter& presenter) {
     release_array(presenter.columns, 2 * size_t(presenter.width > 0 ? presenter.width : 0));
     presenter.columns = nullptr;

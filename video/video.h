@@ -60,6 +60,10 @@ bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* fram
 void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
                  uint32_t* columns, int32_t frame_width = 320, int32_t frame_height = 240);
 void presenter_close(Presenter& presenter);
+// Between two frames, for a surface the backend has made width x height
+// anew: the presenter's size and its scratch follow. Presents before it are
+// for the old size, after it for the new.
+void presenter_resize(Presenter& presenter, int32_t width, int32_t height);
 
 // What the window procedure does with an event (both modes): close and Escape
 // raise quit_requested, activation sets app_active in full screen.

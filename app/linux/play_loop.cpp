@@ -116,20 +116,38 @@ void fit_surface_to_render(DemoSettings& settings) {
     }
 }
 
+// The largest size --render native could ever be asked for: what fits the
+// desktop's picture in full screen, the usable screen's in a window (which
+// may grow to it).
+RenderSize native_ceiling(const DemoSettings& settings) {
+    int32_t w = settings.width, h = settings.height;
+    if (settings.windowed) sdl_usable_screen(&w, &h);
+    else sdl_desktop_size(&w, &h);
+    const LetterboxRect picture = letterbox_rect(w, h);
+    return largest_render_size(picture.w, picture.h);
+}
+
 // What --render native may draw at now: the largest size that fits the
-// window's picture, no larger than the surface it is scaled into (more
-// would be lost there) nor than what the machine sustains.
-RenderSize native_limit(const Demo& demo, RenderSize sustained) {
-    int32_t w = demo.settings.width, h = demo.settings.height;
+// window's picture, no larger than what the machine sustains.
+RenderSize native_limit(RenderSize sustained) {
+    int32_t w = sustained.width, h = sustained.height;
     int32_t drawable_w = 0, drawable_h = 0;
     if (sdl_drawable_size(&drawable_w, &drawable_h)) {
         const LetterboxRect picture = letterbox_rect(drawable_w, drawable_h);
         if (picture.w < w) w = picture.w;
         if (picture.h < h) h = picture.h;
     }
-    if (sustained.width < w) w = sustained.width;
-    if (sustained.height < h) h = sustained.height;
     return largest_render_size(w, h);
+}
+
+// --render native draws at `size` and presents it unscaled: the surface is
+// made that size too, and the backend scales it into the window.
+void set_native_size(Demo& demo, RenderSize size) {
+    if (size.width != demo.settings.width || size.height != demo.settings.height) {
+        if (sdl_surface_resize(size.width, size.height))
+            demo_set_display_size(demo, size.width, size.height);
+    }
+    demo_set_render_size(demo, size.width, size.height);
 }
 
 // --render native follows the window: a drawable of another size may change
@@ -146,9 +164,9 @@ void follow_resizes(Demo& demo, NativeWatch& w) {
     if (!sdl_drawable_size(&dw, &dh) || (dw == w.drawable_w && dh == w.drawable_h)) return;
     w.drawable_w = dw;
     w.drawable_h = dh;
-    const RenderSize size = native_limit(demo, w.sustained);
+    const RenderSize size = native_limit(w.sustained);
     if (size.width == demo.state.render_width) return;
-    demo_set_render_size(demo, size.width, size.height);
+    set_native_size(demo, size);
     if (w.report)
         std::fprintf(stderr, "tessaryl: the window is %dx%d; drawn at %dx%d (native)\n", dw, dh,
                      demo.state.render_width, demo.state.render_height);
@@ -215,16 +233,14 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     NativeWatch native = {};
     native.report = options.stats;
     if (demo.settings.native) {
-        // Up to what fits the window now; the window may grow later, so the
-        // machine is measured up to the surface.
-        const RenderSize surface = largest_render_size(demo.settings.width, demo.settings.height);
+        // The window may grow later: the machine is measured up to the
+        // largest size it could ask for, then drawn at what fits it now.
         native.sustained = measure_native_size(
-            demo, surface,
+            demo, native_ceiling(demo.settings),
             native_frame_budget_ns(sdl_present_info().rate_hz, std::getenv("TESSARYL_NATIVE_MS")),
             sdl_now_ns);
         sdl_drawable_size(&native.drawable_w, &native.drawable_h);
-        const RenderSize fits = native_limit(demo, native.sustained);
-        demo_set_render_size(demo, fits.width, fits.height);
+        set_native_size(demo, native_limit(native.sustained));
     }
     if (options.stats) report_display(demo.settings, demo.state);
     report_load_notes(demo);

@@ -12,12 +12,13 @@
 // keyboard.
 // Keys, as in a standard dialog: the keyboard starts on "Demo"; Tab and
 // Shift+Tab go round "Demo", "Die", the mode list, "Windowed" and "native
-// resolution" (the focused one drawn with a dotted mark); Up, Down, Left and Right move between them
-// too, or, on the mode list, change the mode (also Home, End, Page Up, Page
-// Down); Alt+Down, Alt+Up and F4 open and close the list, in which the arrows
-// move and Enter keeps the mode; Space presses the focused button or toggles
-// the focused check box; Enter presses the focused button, elsewhere "Demo"; Escape
-// closes an open list (the mode it had comes back), otherwise it is "Die".
+// resolution" (the focused one drawn with a dotted mark); Up, Down, Left and
+// Right move between them too, or, on the mode list, change the mode (also
+// Home, End, Page Up, Page Down); Alt+Down, Alt+Up and F4 open and close the
+// list, in which the arrows move and Enter keeps the mode; Space presses the
+// focused button or toggles the focused check box; Enter presses the focused
+// button, elsewhere "Demo"; Escape closes an open list (the mode it had comes
+// back), otherwise it is "Die".
 // Closing the window, SIGINT and SIGTERM are "Die".
 #include <algorithm>
 #include <cstring>

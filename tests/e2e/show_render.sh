@@ -5,8 +5,9 @@
 #  2. --render native in an 800x600 window: the show picks a size the tracer
 #     draws that fits the window's picture (the --stats line says which) and the
 #     overlay names it; a smaller window takes a size that fits it (a resize
-#     rebuilds the show as a seek does), and the window made large again takes
-#     the first size back, the overlay still reading the held time.
+#     rebuilds the show as a seek does), a window larger than the first one a
+#     larger size, and the window made 800x600 again takes the first size
+#     back, the overlay still reading the held time.
 # The size the machine sustains is measured while loading; the test lets any
 # frame count as in time (TESSARYL_NATIVE_MS), so it asks only what fits,
 # never a speed.
@@ -76,6 +77,10 @@ xdotool windowsize "$win" 500 380
 wait_for_line "$out/show.err" "the window is 500x380; drawn at 480x360 (native)" 30 ||
     fail "no 480x360 for a 500x380 window: $(cat "$out/show.err")"
 echo "ok: a 500x380 window drawn at 480x360"
+xdotool windowsize "$win" 1000 760
+wait_for_line "$out/show.err" "the window is 1000x760; drawn at 960x720 (native)" 30 ||
+    fail "no 960x720 for a 1000x760 window: $(cat "$out/show.err")"
+echo "ok: a 1000x760 window drawn at 960x720"
 xdotool windowsize "$win" 800 600
 sleep 1
 expect_overlay restored "^${held//./\\.}  seg [0-9]+  [0-9]+ fps  ${w}x${h}  paused\$"
