@@ -54,8 +54,8 @@ void restore_demo_start(Demo& demo, const DemoStart& start) {
     std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
     // As start-up leaves them; the greetings segment clears the scratch page's
     // window before every use.
-    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
-    std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
+    std::memset(s.screen, 0, render_pixels(s) * sizeof(uint32_t));
+    std::memset(s.work, 0, render_pixels(s) * sizeof(uint32_t));
 }
 
 void release_demo_start(DemoStart* start) {

@@ -9,8 +9,10 @@
 #include "app/linux/play_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/linux/native_render.h"
 #include "app/linux/play_stats.h"
 #include "app/linux/tools.h"
 #include "driver/clock.h"
@@ -93,13 +95,91 @@ void fit_window(DemoSettings& settings) {
                      w, h, usable_w, usable_h, settings.width, settings.height);
 }
 
-void report_display(const DemoSettings& settings) {
+// Full screen shows the surface scaled to the desktop's picture: a render
+// size above the surface's would be thrown away, so the surface grows to it.
+// --render native in full screen draws up to the desktop's picture itself.
+// In a window the surface is the window, whatever the render size.
+void fit_surface_to_render(DemoSettings& settings) {
+    if (settings.windowed) return;
+    int32_t w = settings.render_width, h = settings.render_height;
+    if (settings.native) {
+        int32_t desktop_w = 0, desktop_h = 0;
+        if (!sdl_desktop_size(&desktop_w, &desktop_h)) return;
+        const LetterboxRect picture = letterbox_rect(desktop_w, desktop_h);
+        const RenderSize largest = largest_render_size(picture.w, picture.h);
+        w = largest.width;
+        h = largest.height;
+    }
+    if (w > settings.width || h > settings.height) {
+        settings.width = w;
+        settings.height = h;
+    }
+}
+
+// The largest size --render native could ever be asked for: what fits the
+// desktop's picture in full screen, the usable screen's in a window (which
+// may grow to it).
+RenderSize native_ceiling(const DemoSettings& settings) {
+    int32_t w = settings.width, h = settings.height;
+    if (settings.windowed) sdl_usable_screen(&w, &h);
+    else sdl_desktop_size(&w, &h);
+    const LetterboxRect picture = letterbox_rect(w, h);
+    return largest_render_size(picture.w, picture.h);
+}
+
+// What --render native may draw at now: the largest size that fits the
+// window's picture, no larger than what the machine sustains.
+RenderSize native_limit(RenderSize sustained) {
+    int32_t w = sustained.width, h = sustained.height;
+    int32_t drawable_w = 0, drawable_h = 0;
+    if (sdl_drawable_size(&drawable_w, &drawable_h)) {
+        const LetterboxRect picture = letterbox_rect(drawable_w, drawable_h);
+        if (picture.w < w) w = picture.w;
+        if (picture.h < h) h = picture.h;
+    }
+    return largest_render_size(w, h);
+}
+
+// --render native draws at `size` and presents it unscaled: the surface is
+// made that size too, and the backend scales it into the window.
+void set_native_size(Demo& demo, RenderSize size) {
+    if (size.width != demo.settings.width || size.height != demo.settings.height) {
+        if (sdl_surface_resize(size.width, size.height))
+            demo_set_display_size(demo, size.width, size.height);
+    }
+    demo_set_render_size(demo, size.width, size.height);
+}
+
+// --render native follows the window: a drawable of another size may change
+// the render size (which rebuilds the show at the time it stands at). With
+// --stats a change is one line on stderr.
+struct NativeWatch {
+    RenderSize sustained;            // measured while loading
+    int32_t drawable_w, drawable_h;  // the drawable last looked at
+    bool report;
+};
+
+void follow_resizes(Demo& demo, NativeWatch& w) {
+    int32_t dw = 0, dh = 0;
+    if (!sdl_drawable_size(&dw, &dh) || (dw == w.drawable_w && dh == w.drawable_h)) return;
+    w.drawable_w = dw;
+    w.drawable_h = dh;
+    const RenderSize size = native_limit(w.sustained);
+    if (size.width == demo.state.render_width) return;
+    set_native_size(demo, size);
+    if (w.report)
+        std::fprintf(stderr, "tessaryl: the window is %dx%d; drawn at %dx%d (native)\n", dw, dh,
+                     demo.state.render_width, demo.state.render_height);
+}
+
+void report_display(const DemoSettings& settings, const DemoState& state) {
     const PresentInfo i = sdl_present_info();
     std::fprintf(stderr,
                  "tessaryl: renderer %s, vsync %s (renderer flag %s), refresh %d Hz, "
-                 "pacing to %d Hz; %dx%d %s\n",
+                 "pacing to %d Hz; drawn at %dx%d%s; %dx%d %s\n",
                  i.renderer, i.vsync_asked ? "asked" : "off", i.vsync_flag ? "set" : "not set",
-                 i.refresh_hz, i.rate_hz, settings.width, settings.height,
+                 i.refresh_hz, i.rate_hz, state.render_width, state.render_height,
+                 settings.native ? " (native)" : "", settings.width, settings.height,
                  settings.windowed ? "in a window" : "full screen");
 }
 
@@ -146,10 +226,23 @@ bool start_up(Demo& demo, int* code) {
 
 int play_paced(Demo& demo, const PlaybackOptions& options) {
     fit_window(demo.settings);
+    fit_surface_to_render(demo.settings);
     demo.music_failure = report_music_failure;
     int code = 0;
     if (!start_up(demo, &code)) return code;
-    if (options.stats) report_display(demo.settings);
+    NativeWatch native = {};
+    native.report = options.stats;
+    if (demo.settings.native) {
+        // The window may grow later: the machine is measured up to the
+        // largest size it could ask for, then drawn at what fits it now.
+        native.sustained = measure_native_size(
+            demo, native_ceiling(demo.settings),
+            native_frame_budget_ns(sdl_present_info().rate_hz, std::getenv("TESSARYL_NATIVE_MS")),
+            sdl_now_ns);
+        sdl_drawable_size(&native.drawable_w, &native.drawable_h);
+        set_native_size(demo, native_limit(native.sustained));
+    }
+    if (options.stats) report_display(demo.settings, demo.state);
     report_load_notes(demo);
 
     PlaybackStats stats = {};
@@ -158,6 +251,7 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     stats.start_ns = sdl_now_ns();
     for (;;) {
         if (demo.presenter.quit_requested || sdl_stop_signal()) break;
+        if (demo.settings.native) follow_resizes(demo, native);
         follow_stalls(demo, stalls);
         if (!pass_wanted(demo)) {
             sdl_wait_for_event(PAUSED_WAKE_MS);

@@ -1,11 +1,14 @@
 // The show itself on the SDL backend, with the play options. Each option is
 // one row of PLAY_OPTIONS, read as every mode reads its table (app/linux/options.h).
 #include <cstdio>
+#include <cstring>
 
 #include "app/linux/options.h"
 #include "app/linux/play_loop.h"
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
+#include "common/types.h"
+#include "common/worker_pool.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
 
@@ -16,6 +19,7 @@ struct PlayRequest {
     PlayerChoice player = PlayerChoice::BY_SONG;
     PlaybackOptions playback = {};
     bool skip_dialog = false;   // the options chose the display already
+    bool mode_given = false;
 };
 
 int set_windowed(PlayRequest& r, const char*) {
@@ -28,6 +32,7 @@ int set_mode(PlayRequest& r, const char* value) {
     if (!parse_mode(value, &r.demo.settings.width, &r.demo.settings.height))
         return tool_fail("--mode: '%s' is not a size such as 1024x768", value);
     r.skip_dialog = true;
+    r.mode_given = true;
     return 0;
 }
 
@@ -56,6 +61,21 @@ int set_stats(PlayRequest& r, const char*) {
     return 0;
 }
 
+// --render WxH, or native: the size chosen while loading (app/linux/native_render.h).
+int set_render(PlayRequest& r, const char* value) {
+    DemoSettings& settings = r.demo.settings;
+    if (std::strcmp(value, "native") == 0) {
+        settings.native = true;
+        return 0;
+    }
+    return parse_render(value, &settings.render_width, &settings.render_height);
+}
+
+int set_threads(PlayRequest& r, const char* value) {
+    return option_number("--threads", "a number of workers", value, 1, MAX_POOL_WORKERS,
+                         &r.demo.threads);
+}
+
 const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--windowed", nullptr, set_windowed},
     {"--mode", "a size such as 1024x768", set_mode},
@@ -64,12 +84,23 @@ const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--start", "a show time in milliseconds", set_start},
     {"--loop", nullptr, set_loop},
     {"--stats", nullptr, set_stats},
+    {"--render", "a size such as 1440x1080, or native", set_render},
+    {"--threads", "a number of workers", set_threads},
 };
 
 // The show has no flag of its own: every argument is one of its options.
 int parse_play_options(int argc, char** argv, PlayRequest& request) {
     if (int code = parse_options(argc, argv, PLAY_OPTIONS, request)) return code;
     request.demo.full_player = song_player(request.player, request.demo.song_path) == PLAYER_FULL;
+    // --windowed --render WxH without --mode: a window of the render size
+    // (made smaller where the screen is), not the default 640x480 it would
+    // be scaled down into.
+    DemoSettings& settings = request.demo.settings;
+    if (request.skip_dialog && !request.mode_given && !settings.native &&
+        settings.render_width != FRAME_WIDTH) {
+        settings.width = settings.render_width;
+        settings.height = settings.render_height;
+    }
     return 0;
 }
 

@@ -45,6 +45,7 @@ struct Video {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    Uint32 texture_format = 0;
     bool fullscreen = false;          // now, after any Alt+Enter / F11
     bool managed = true;              // a window manager carries out full screen
     int32_t window_w = 0, window_h = 0;   // the size asked for in a window
@@ -164,6 +165,7 @@ bool sdl_surface_open(const char* title, int32_t width, int32_t height, bool win
     video.texture = SDL_CreateTexture(video.renderer, f->sdl_format, SDL_TEXTUREACCESS_STREAMING,
                                       width, height);
     if (!video.texture) return false;
+    video.texture_format = f->sdl_format;
 
     SDL_RendererInfo r = {};
     SDL_GetRendererInfo(video.renderer, &r);
@@ -303,5 +305,32 @@ bool sdl_usable_screen(int32_t* width, int32_t* height) {
     if (!init_video() || SDL_GetDisplayUsableBounds(0, &usable) != 0) return false;
     *width = usable.w;
     *height = usable.h;
+    return true;
+}
+
+bool sdl_desktop_size(int32_t* width, int32_t* height) {
+    SDL_Rect bounds = {};
+    if (!init_video() || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+    *width = bounds.w;
+    *height = bounds.h;
+    return true;
+}
+
+bool sdl_drawable_size(int32_t* width, int32_t* height) {
+    int w = 0, h = 0;
+    if (!video.renderer || SDL_GetRendererOutputSize(video.renderer, &w, &h) != 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool sdl_surface_resize(int32_t width, int32_t height) {
+    if (!video.renderer || width <= 0 || height <= 0) return false;
+    SDL_Texture* texture = SDL_CreateTexture(video.renderer, video.texture_format,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) return false;
+    SDL_DestroyTexture(video.texture);
+    video.texture = texture;
+    video.needs_present = true;
     return true;
 }
