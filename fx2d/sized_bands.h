@@ -1,0 +1,42 @@
+// How the sized operations share a frame out on the pool: fixed bands of
+// SIZED_BAND_ROWS rows (or columns), each one task. Which worker runs a band
+// never matters to what it writes. Internal to fx2d/.
+#pragma once
+
+#include <cstdint>
+
+#include "fx2d/sized_layer.h"
+
+// Runs body(worker, first, end) for the bands [first, end) of 0 .. count - 1
+// and returns when all are done. `body` is any callable; it lives on the
+// caller's stack for the job.
+template <typename Body>
+void run_sized_bands(const SizedLayer& layer, int32_t count, Body& body) {
+    struct Job {
+        Body* body;
+        int32_t count;
+    };
+    Job job = {&body, count};
+    const int32_t bands = (count + SIZED_BAND_ROWS - 1) / SIZED_BAND_ROWS;
+    worker_pool_run(
+        layer.pool,
+        [](void* raw, int worker, int index) {
+            const Job& j = *static_cast<const Job*>(raw);
+            const int32_t first = index * SIZED_BAND_ROWS;
+            const int32_t end = first + SIZED_BAND_ROWS < j.count ? first + SIZED_BAND_ROWS : j.count;
+            (*j.body)(worker, first, end);
+        },
+        &job, bands);
+}
+
+// True at 320x240, where every sized operation is the exact one of fx2d.h.
+inline bool sized_is_exact(const SizedLayer& layer) { return layer.half_k == 2; }
+
+// Designs one blur axis for a content shift of `mean` pixels and a variance
+// of `variance` square pixels (sized_blur_design.cpp); false if none fits.
+// `final_loss` is the average amount the axis's rounding should take off a
+// channel (0 for unbiased).
+bool design_blur_axis(SizedBlurAxis& axis, double mean, double variance, double final_loss);
+
+// Fills the layer's smear tables (sized_smear.cpp).
+void prepare_smear_tables(SizedLayer& layer);

@@ -1,0 +1,90 @@
+// Opening and closing a SizedLayer: the scratch, the workers' line buffers,
+// the blur designed for k and the smear's source tables.
+#include "fx2d/sized_layer.h"
+
+#include <cstring>
+
+#include "common/memory.h"
+#include "common/types.h"
+#include "fx2d/sized_bands.h"
+
+namespace {
+
+constexpr int32_t MIN_WIDTH = 320;
+constexpr int32_t MAX_WIDTH = 3840;
+constexpr int32_t WIDTH_STEP = 160;
+
+// The in-place walk of blur_decay at 320x240, measured on an impulse away
+// from the edges and averaged over the two pixels of a pair: content moves by
+// 4/9 of a pixel to the right and not at all vertically, and spreads with a
+// variance of 185/81 square pixels across and 7/9 down (the walk also leans
+// the spread along the diagonal, a covariance of 51/81, which a separable
+// filter cannot give).
+constexpr double WALK_SHIFT_X = 4.0 / 9.0;
+constexpr double WALK_SHIFT_Y = 0.0;
+constexpr double WALK_VARIANCE_X = 185.0 / 81.0;
+constexpr double WALK_VARIANCE_Y = 7.0 / 9.0;
+// floor(sum / 4) loses 3/8 of a unit on average, and 3/8 of the walk's
+// neighbours have been rewritten before they are read, bringing their own
+// loss and decay: a frame takes L = (3/8 + 1) / (1 - 3/8) = 11/5 off a channel
+// of smooth content on average (2 exactly off a flat one, whose floors are
+// exact: its rewritten neighbours are 1 lower). The decay is 1 of that, the
+// rest is rounding.
+constexpr double WALK_ROUNDING_LOSS = 11.0 / 5.0 - 1.0;
+
+bool size_supported(int32_t width, int32_t height) {
+    return width >= MIN_WIDTH && width <= MAX_WIDTH && width % WIDTH_STEP == 0 &&
+           height * 4 == width * 3;
+}
+
+}  // namespace
+
+bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPool* pool) {
+    layer = SizedLayer{};
+    if (!size_supported(width, height)) return false;
+    layer.width = width;
+    layer.height = height;
+    layer.half_k = width / (FRAME_WIDTH / 2);
+    layer.edge = (layer.half_k + 1) / 2;
+    layer.pool = pool;
+    layer.worker_count = worker_pool_size(pool);
+    const double k = layer.half_k / 2.0;
+    // The kernels are written as what a pixel reads: content moving right
+    // means reading from the left.
+    if (!design_blur_axis(layer.blur_x, -WALK_SHIFT_X * k, WALK_VARIANCE_X * k * k, 0.0) ||
+        !design_blur_axis(layer.blur_y, -WALK_SHIFT_Y * k, WALK_VARIANCE_Y * k * k,
+                          WALK_ROUNDING_LOSS))
+        return false;
+    const int32_t reach = layer.blur_x.reach > layer.blur_y.reach ? layer.blur_x.reach
+                                                                  : layer.blur_y.reach;
+    layer.line_margin = (reach + 8 + 7) / 8 * 8;
+    layer.line_pixels = (width > height ? width : height) + 2 * layer.line_margin;
+    const size_t pixels = size_t(width) * size_t(height);
+    layer.scratch = alloc_array<uint32_t>(pixels);
+    layer.lines = alloc_array<SizedWorkerLines>(size_t(layer.worker_count));
+    for (int32_t w = 0; w < layer.worker_count; ++w)
+        for (uint16_t*& line : layer.lines[w].line)
+            line = alloc_array<uint16_t>(size_t(layer.line_pixels) * 4 * 2);
+    layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH) * width);
+    layer.smear_rows = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH) * height);
+    prepare_smear_tables(layer);
+    return true;
+}
+
+void sized_layer_close(SizedLayer& layer) {
+    if (layer.scratch == nullptr) return;
+    release_array(layer.scratch, size_t(layer.width) * size_t(layer.height));
+    for (int32_t w = 0; w < layer.worker_count; ++w)
+        for (uint16_t* line : layer.lines[w].line)
+            release_array(line, size_t(layer.line_pixels) * 4 * 2);
+    release_array(layer.lines, size_t(layer.worker_count));
+    release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH) * layer.width);
+    release_array(layer.smear_rows, size_t(SIZED_SMEAR_DEPTH) * layer.height);
+    layer = SizedLayer{};
+}
+
+int32_t sized_sprite_side(const SizedLayer& layer) { return SPRITE_SIZE * layer.half_k / 2; }
+
+int32_t sized_window_pixels(const SizedLayer& layer) {
+    return sized_is_exact(layer) ? PAGE_PIXELS : layer.width * layer.height;
+}
