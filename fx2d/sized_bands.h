@@ -7,23 +7,24 @@
 
 #include "fx2d/sized_layer.h"
 
-// Runs body(worker, first, end) for the bands [first, end) of 0 .. count - 1
-// and returns when all are done. `body` is any callable; it lives on the
-// caller's stack for the job.
+// Runs body(worker, first, end) for the bands [first, end) of `band` lines
+// of 0 .. count - 1 and returns when all are done. `body` is any callable; it
+// lives on the caller's stack for the job.
 template <typename Body>
-void run_sized_bands(const SizedLayer& layer, int32_t count, Body& body) {
+void run_sized_bands(const SizedLayer& layer, int32_t count, Body& body,
+                     int32_t band = SIZED_BAND_ROWS) {
     struct Job {
         Body* body;
-        int32_t count;
+        int32_t count, band;
     };
-    Job job = {&body, count};
-    const int32_t bands = (count + SIZED_BAND_ROWS - 1) / SIZED_BAND_ROWS;
+    Job job = {&body, count, band};
+    const int32_t bands = (count + band - 1) / band;
     worker_pool_run(
         layer.pool,
         [](void* raw, int worker, int index) {
             const Job& j = *static_cast<const Job*>(raw);
-            const int32_t first = index * SIZED_BAND_ROWS;
-            const int32_t end = first + SIZED_BAND_ROWS < j.count ? first + SIZED_BAND_ROWS : j.count;
+            const int32_t first = index * j.band;
+            const int32_t end = first + j.band < j.count ? first + j.band : j.count;
             (*j.body)(worker, first, end);
         },
         &job, bands);
@@ -40,3 +41,18 @@ bool design_blur_axis(SizedBlurAxis& axis, double mean, double variance, double 
 
 // Fills the layer's smear tables (sized_smear.cpp).
 void prepare_smear_tables(SizedLayer& layer);
+
+// The sized blur's line filters (sized_blur_lines.cpp): `count` pixels of
+// `in` (with SSE2 four lines) through `axis` with worker `worker`'s buffers,
+// pixel i written to out[i * out_step] (with SSE2, lines 1 to 3's beside line
+// 0's), decayed when `decay`. count is even.
+void filter_line_portable(const SizedLayer& layer, int worker, const SizedBlurAxis& axis,
+                          const uint32_t* in, int32_t count, uint32_t* out, int32_t out_step,
+                          bool decay);
+#if defined(__SSE2__)
+void filter_line_quad_sse2(const SizedLayer& layer, int worker, const SizedBlurAxis& axis,
+                           const uint32_t* const in[4], int32_t count, uint32_t* out,
+                           int32_t out_step, bool decay);
+#endif
+// The portable form of blur_decay_sized (what targets without SSE2 run).
+void blur_decay_sized_portable(SizedLayer& layer, uint32_t* frame);

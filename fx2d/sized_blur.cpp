@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "fx2d/portable.h"
 #include "fx2d/sized_bands.h"
 
 namespace {
@@ -87,6 +88,59 @@ void blur_decay_sized_plain(SizedLayer& layer, uint32_t* frame) {
     clear_edge_rows(layer, frame);
 }
 
-void blur_decay_sized(SizedLayer& layer, uint32_t* frame) {
-    blur_decay_sized_plain(layer, frame);
+namespace {
+
+// The two passes on the pool: bands of rows into the scratch's columns (the
+// scratch is the frame transposed, scratch_pitch pixels a row), then bands of
+// the scratch's rows into the frame's columns. `Filter` runs the lines
+// [first, end) of one band.
+template <typename Filter>
+void blur_passes(SizedLayer& layer, uint32_t* frame, Filter filter) {
+    const int32_t w = layer.width, h = layer.height, pitch = layer.scratch_pitch;
+    uint32_t* scratch = layer.scratch;
+    auto across = [&](int worker, int32_t first, int32_t end) {
+        filter(worker, layer.blur_x, frame + size_t(first) * w, w, first, end, w, scratch + first,
+               pitch, false);
+    };
+    run_sized_bands(layer, h, across, SIZED_BLUR_BAND);
+    auto down = [&](int worker, int32_t first, int32_t end) {
+        filter(worker, layer.blur_y, scratch + size_t(first) * pitch, pitch, first, end, h,
+               frame + first, w, true);
+    };
+    run_sized_bands(layer, w, down, SIZED_BLUR_BAND);
+    clear_edge_rows(layer, frame);
 }
+
+}  // namespace
+
+void blur_decay_sized_portable(SizedLayer& layer, uint32_t* frame) {
+    if (sized_is_exact(layer)) return blur_decay_portable(frame, layer.width, layer.height);
+    blur_passes(layer, frame,
+                [&](int worker, const SizedBlurAxis& axis, const uint32_t* in, int32_t in_pitch,
+                    int32_t first, int32_t end, int32_t count, uint32_t* out, int32_t out_step,
+                    bool decay) {
+                    for (int32_t line = 0; line < end - first; ++line)
+                        filter_line_portable(layer, worker, axis, in + size_t(line) * in_pitch,
+                                             count, out + line, out_step, decay);
+                });
+}
+
+#if defined(__SSE2__)
+void blur_decay_sized(SizedLayer& layer, uint32_t* frame) {
+    if (sized_is_exact(layer)) return blur_decay(frame, layer.width, layer.height);
+    blur_passes(layer, frame,
+                [&](int worker, const SizedBlurAxis& axis, const uint32_t* in, int32_t in_pitch,
+                    int32_t first, int32_t end, int32_t count, uint32_t* out, int32_t out_step,
+                    bool decay) {
+                    for (int32_t line = 0; line < end - first; line += 4) {
+                        const uint32_t* const lines[4] = {
+                            in + size_t(line) * in_pitch, in + size_t(line + 1) * in_pitch,
+                            in + size_t(line + 2) * in_pitch, in + size_t(line + 3) * in_pitch};
+                        filter_line_quad_sse2(layer, worker, axis, lines, count, out + line,
+                                              out_step, decay);
+                    }
+                });
+}
+#else
+void blur_decay_sized(SizedLayer& layer, uint32_t* frame) { blur_decay_sized_portable(layer, frame); }
+#endif

@@ -2,6 +2,7 @@
 // the blur designed for k and the smear's source tables.
 #include "fx2d/sized_layer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/memory.h"
@@ -37,6 +38,13 @@ bool size_supported(int32_t width, int32_t height) {
            height * 4 == width * 3;
 }
 
+size_t scratch_block_pixels(const SizedLayer& layer) {
+    return size_t(layer.width) * size_t(layer.scratch_pitch) + 16;
+}
+
+// 16-bit values of one worker line buffer: four lines of four channels.
+size_t line_values(const SizedLayer& layer) { return size_t(layer.line_pixels) * 4 * 4; }
+
 }  // namespace
 
 bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPool* pool) {
@@ -57,29 +65,35 @@ bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPo
         return false;
     const int32_t reach = layer.blur_x.reach > layer.blur_y.reach ? layer.blur_x.reach
                                                                   : layer.blur_y.reach;
-    layer.line_margin = (reach + 8 + 7) / 8 * 8;
+    // The lines' stages work out to `reach` beyond the ends and read as far again.
+    layer.line_margin = 2 * reach + 8;
     layer.line_pixels = (width > height ? width : height) + 2 * layer.line_margin;
-    const size_t pixels = size_t(width) * size_t(height);
-    layer.scratch = alloc_array<uint32_t>(pixels);
+    // The blur's horizontal pass writes whole 64-byte lines of the scratch
+    // (SIZED_BLUR_BAND pixels of a scratch row a task), so no two workers
+    // write into one cache line.
+    layer.scratch_pitch = (height + 15) / 16 * 16;
+    layer.scratch_block = alloc_array<uint32_t>(scratch_block_pixels(layer));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(layer.scratch_block);
+    layer.scratch = layer.scratch_block + ((64 - at % 64) % 64) / sizeof(uint32_t);
     layer.lines = alloc_array<SizedWorkerLines>(size_t(layer.worker_count));
     for (int32_t w = 0; w < layer.worker_count; ++w)
         for (uint16_t*& line : layer.lines[w].line)
-            line = alloc_array<uint16_t>(size_t(layer.line_pixels) * 4 * 2);
-    layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH) * width);
-    layer.smear_rows = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH) * height);
+            line = alloc_array<uint16_t>(line_values(layer));
+    layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH + 1) * width);
+    layer.smear_runs = alloc_array<uint8_t>(size_t(SIZED_SMEAR_DEPTH + 1) * (width / 4));
     prepare_smear_tables(layer);
     return true;
 }
 
 void sized_layer_close(SizedLayer& layer) {
-    if (layer.scratch == nullptr) return;
-    release_array(layer.scratch, size_t(layer.width) * size_t(layer.height));
+    if (layer.scratch_block == nullptr) return;
+    release_array(layer.scratch_block, scratch_block_pixels(layer));
     for (int32_t w = 0; w < layer.worker_count; ++w)
         for (uint16_t* line : layer.lines[w].line)
-            release_array(line, size_t(layer.line_pixels) * 4 * 2);
+            release_array(line, line_values(layer));
     release_array(layer.lines, size_t(layer.worker_count));
-    release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH) * layer.width);
-    release_array(layer.smear_rows, size_t(SIZED_SMEAR_DEPTH) * layer.height);
+    release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH + 1) * layer.width);
+    release_array(layer.smear_runs, size_t(SIZED_SMEAR_DEPTH + 1) * (layer.width / 4));
     layer = SizedLayer{};
 }
 

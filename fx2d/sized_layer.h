@@ -19,6 +19,7 @@
 #include "fx2d/fx2d.h"
 
 constexpr int32_t SIZED_BAND_ROWS = 8;      // rows (or columns) of one pool task
+constexpr int32_t SIZED_BLUR_BAND = 32;     // lines of one task of the blur's passes
 constexpr int32_t SIZED_BLUR_BOXES = 3;     // running-sum boxes a blur axis holds at most
 constexpr int32_t SIZED_SMEAR_DEPTH = 6;    // links of the smear's in-place chain followed
 
@@ -46,8 +47,8 @@ struct SizedBlurAxis {
     double mean, variance;   // of the kernel as designed (content moves by -mean)
 };
 
-// Per worker: two line buffers of 16-bit channels, long enough for a row or a
-// column with the blur's reach on both sides.
+// Per worker: two line buffers of 16-bit channels for four lines side by
+// side, long enough for a row or a column with the blur's reach on both sides.
 struct SizedWorkerLines {
     uint16_t* line[2];
 };
@@ -58,13 +59,15 @@ struct SizedLayer {
     int32_t edge;                // k rounded half up: the rows and columns "0" and "H - 1" at k
     WorkerPool* pool;            // borrowed; null runs every band on the caller
     int32_t worker_count;
-    uint32_t* scratch;           // width * height pixels
+    uint32_t* scratch;           // width * scratch_pitch pixels, 64-byte aligned
+    int32_t scratch_pitch;       // height rounded up to 16 (the blur keeps the frame transposed there)
+    uint32_t* scratch_block;     // what was obtained for the scratch
     int32_t line_pixels;         // pixels of one worker line (with the blur's margins)
     int32_t line_margin;         // pixels before pixel 0 of a line
     SizedWorkerLines* lines;     // worker_count of them
     SizedBlurAxis blur_x, blur_y;
-    int32_t* smear_columns;      // SIZED_SMEAR_DEPTH rows of width: the source column after 1.. links
-    int32_t* smear_rows;         // SIZED_SMEAR_DEPTH rows of height: the source row after 1.. links
+    int32_t* smear_columns;      // SIZED_SMEAR_DEPTH + 1 rows of width: the column after 1, 2, .. links
+    uint8_t* smear_runs;         // the same rows of width / 4: 1 where four columns follow on
 };
 
 // True for the sizes the tracer draws (render_size_supported). Obtains every
@@ -82,10 +85,10 @@ void blur_decay_sized(SizedLayer& layer, uint32_t* frame);
 void blur_decay_sized_plain(SizedLayer& layer, uint32_t* frame);
 
 // The timeline's radial smear at k: centre (160 k, 120 k), reach 1/32, the
-// source row taken from y - edge. In place as the walk of radial_smear would
-// be at this size, following the chain of already rewritten sources
-// SIZED_SMEAR_DEPTH links deep (the walk itself goes on for ever; the links
-// left out weigh 1/64 together). Rows 0 .. edge - 1 are never written.
+// source row taken from y - edge. What the in-place walk of radial_smear
+// would give at this size, but for the walk's chains of sources beyond
+// SIZED_SMEAR_DEPTH + 1 links (less than 1/128 of a pixel; see
+// sized_smear.cpp). Rows 0 .. edge - 1 are never written.
 void radial_smear_sized(SizedLayer& layer, uint32_t* frame);
 void radial_smear_sized_plain(SizedLayer& layer, uint32_t* frame);
 // The walk itself at k, pixel after pixel, in place: what radial_smear_sized

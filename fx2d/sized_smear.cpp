@@ -1,15 +1,24 @@
 // The radial smear at k. radial_smear walks the frame in place, row after
-// row, so that below the centre (and, on the rows whose source row is the row
-// itself, right of it) a pixel reads a source that the walk has already
-// rewritten: the smear runs along chains of sources. Here every pixel is
-// worked out from a copy of the frame by following its chain through the copy
-// (up to SIZED_SMEAR_DEPTH links; the walk's longer chains weigh less than
-// 1/64 beyond that), so any band of rows can be done by any worker in any
-// order and the bytes stay the same.
+// row, so that a pixel may read a source that the walk has already
+// rewritten: below the centre every source row lies above its row, and the
+// smear runs along chains of sources. Here a pixel is worked out by following
+// its chain through a copy of the frame, so that any band of rows can be done
+// by any worker in any order:
+// - the rows whose source row is the row itself (32 rows of the render size,
+//   about 31 k above the centre) are walked first, each on its own, exactly
+//   as the walk does them;
+// - every other row follows its chain of rewritten source rows through the
+//   copy until a source was not yet rewritten (it is read from the copy), or
+//   is on one of those rows (read as just walked), or SIZED_SMEAR_DEPTH + 1
+//   links were followed (read from the copy: what that leaves out weighs less
+//   than 1/128 of the pixel).
+// The fast form steps four pixels at a time through tables of the chains'
+// columns; both forms give the same bytes.
 #include <cstring>
 
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/sized_bands.h"
 
 using fx2d::half_average;
@@ -17,6 +26,7 @@ using fx2d::half_average;
 namespace {
 
 constexpr int32_t SHIFT = 5;   // the source is 1/32 of the way to the centre
+constexpr int32_t LEVELS = SIZED_SMEAR_DEPTH + 1;
 
 int32_t centre_x(const SizedLayer& layer) { return FRAME_WIDTH / 4 * layer.half_k; }
 int32_t centre_y(const SizedLayer& layer) { return FRAME_HEIGHT / 4 * layer.half_k; }
@@ -32,48 +42,75 @@ int32_t source_row(const SizedLayer& layer, int32_t y) {
     return i - ((i - centre_y(layer)) >> SHIFT);
 }
 
-// Whether the walk has rewritten (sx, sr) before it reaches (x, y).
-bool rewritten_before(const SizedLayer& layer, int32_t sx, int32_t sr, int32_t x, int32_t y) {
-    return sr >= layer.edge && (sr < y || (sr == y && sx < x));
+bool walked_alone(const SizedLayer& layer, int32_t y) {
+    return y >= layer.edge && source_row(layer, y) == y;
 }
 
-uint32_t smeared_pixel(const SizedLayer& layer, const uint32_t* old, int32_t x, int32_t y) {
-    const int32_t w = layer.width;
-    int32_t chain_x[SIZED_SMEAR_DEPTH + 2], chain_y[SIZED_SMEAR_DEPTH + 2];
-    chain_x[0] = x;
-    chain_y[0] = y;
-    int32_t links = 0;
-    for (;;) {
-        const int32_t sx = source_column(layer, chain_x[links]);
-        const int32_t sr = source_row(layer, chain_y[links]);
-        const bool follow = links < SIZED_SMEAR_DEPTH &&
-                            rewritten_before(layer, sx, sr, chain_x[links], chain_y[links]);
-        chain_x[links + 1] = sx;
-        chain_y[links + 1] = sr;
-        if (!follow) break;
-        ++links;
+// The chain of row y: its pixels p_0 = (x, y), p_1, ..., p_last are folded
+// with the source of p_last, which lies on row `source` and is read from the
+// frame (a row walked alone) when `walked`, else from the copy.
+struct RowChain {
+    int32_t last;
+    int32_t rows[LEVELS + 1];   // rows of p_0 .. p_last and of the source
+    bool walked;
+};
+
+RowChain row_chain(const SizedLayer& layer, int32_t y) {
+    RowChain chain = {};
+    chain.rows[0] = y;
+    for (int32_t m = 0;; ++m) {
+        const int32_t next = source_row(layer, chain.rows[m]);
+        chain.rows[m + 1] = next;
+        chain.last = m;
+        if (next < layer.edge || next >= chain.rows[m]) return chain;   // not yet rewritten
+        if (walked_alone(layer, next)) {
+            chain.walked = true;
+            return chain;
+        }
+        if (m == SIZED_SMEAR_DEPTH) return chain;
     }
-    uint32_t value = old[size_t(chain_y[links + 1]) * w + chain_x[links + 1]];
-    for (int32_t m = links; m >= 0; --m)
-        value = half_average(value, old[size_t(chain_y[m]) * w + chain_x[m]]);
-    return value;
+}
+
+void walk_row(const SizedLayer& layer, uint32_t* frame, int32_t y) {
+    uint32_t* row = frame + size_t(y) * layer.width;
+    for (int32_t x = 0; x < layer.width; ++x)
+        row[x] = half_average(row[source_column(layer, x)], row[x]);
+}
+
+// Two passes in bands on the pool: the copy, with the rows walked alone
+// (which read only themselves), then the other rows. `other_rows(first,
+// end)` does the rows of a band that are not walked alone.
+template <typename OtherRows>
+void smear_passes(SizedLayer& layer, uint32_t* frame, OtherRows other_rows) {
+    const size_t w = size_t(layer.width);
+    auto copy = [&](int, int32_t first, int32_t end) {
+        std::memcpy(layer.scratch + first * w, frame + first * w, (end - first) * w * sizeof(uint32_t));
+        for (int32_t y = first; y < end; ++y)
+            if (walked_alone(layer, y)) walk_row(layer, frame, y);
+    };
+    run_sized_bands(layer, layer.height, copy);
+    auto others = [&](int, int32_t first, int32_t end) {
+        if (first < layer.edge) first = layer.edge;
+        other_rows(first, end);
+    };
+    run_sized_bands(layer, layer.height, others);
 }
 
 }  // namespace
 
 void prepare_smear_tables(SizedLayer& layer) {
-    for (int32_t x = 0; x < layer.width; ++x) {
+    const int32_t w = layer.width;
+    for (int32_t x = 0; x < w; ++x) {
         int32_t c = x;
-        for (int32_t m = 0; m < SIZED_SMEAR_DEPTH; ++m)
-            layer.smear_columns[size_t(m) * layer.width + x] = c = source_column(layer, c);
+        for (int32_t m = 0; m < LEVELS; ++m)
+            layer.smear_columns[size_t(m) * w + x] = c = source_column(layer, c);
     }
-    for (int32_t y = 0; y < layer.height; ++y) {
-        int32_t r = y;
-        for (int32_t m = 0; m < SIZED_SMEAR_DEPTH; ++m) {
-            if (r >= layer.edge) r = source_row(layer, r);
-            layer.smear_rows[size_t(m) * layer.height + y] = r;
+    for (int32_t m = 0; m < LEVELS; ++m)
+        for (int32_t g = 0; g < w / 4; ++g) {
+            const int32_t* c = layer.smear_columns + size_t(m) * w + 4 * g;
+            layer.smear_runs[size_t(m) * (w / 4) + g] =
+                c[1] == c[0] + 1 && c[2] == c[0] + 2 && c[3] == c[0] + 3;
         }
-    }
 }
 
 void radial_smear_sized_walk(const SizedLayer& layer, uint32_t* frame) {
@@ -89,13 +126,68 @@ void radial_smear_sized_walk(const SizedLayer& layer, uint32_t* frame) {
 
 void radial_smear_sized_plain(SizedLayer& layer, uint32_t* frame) {
     if (sized_is_exact(layer)) return radial_smear(frame, 160, 120, SHIFT);
-    const size_t pixels = size_t(layer.width) * layer.height;
-    std::memcpy(layer.scratch, frame, pixels * sizeof(uint32_t));
-    for (int32_t y = layer.edge; y < layer.height; ++y)
-        for (int32_t x = 0; x < layer.width; ++x)
-            frame[size_t(y) * layer.width + x] = smeared_pixel(layer, layer.scratch, x, y);
+    const int32_t w = layer.width;
+    const uint32_t* old = layer.scratch;
+    smear_passes(layer, frame, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            if (walked_alone(layer, y)) continue;
+            const RowChain chain = row_chain(layer, y);
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t columns[LEVELS + 1];
+                columns[0] = x;
+                for (int32_t m = 0; m <= chain.last; ++m)
+                    columns[m + 1] = source_column(layer, columns[m]);
+                const uint32_t* source = chain.walked ? frame : old;
+                uint32_t value = source[size_t(chain.rows[chain.last + 1]) * w + columns[chain.last + 1]];
+                for (int32_t m = chain.last; m >= 0; --m)
+                    value = half_average(value, old[size_t(chain.rows[m]) * w + columns[m]]);
+                frame[size_t(y) * w + x] = value;
+            }
+        }
+    });
 }
 
-void radial_smear_sized(SizedLayer& layer, uint32_t* frame) {
-    radial_smear_sized_plain(layer, frame);
+#if defined(__SSE2__)
+
+namespace {
+
+// Pixels 4g .. 4g + 3 of `row` at the columns of chain level m (level 0: the
+// pixels themselves).
+inline __m128i chain_pixels(const SizedLayer& layer, const uint32_t* row, int32_t m, int32_t g) {
+    if (m == 0) return fx2d::load4(row + 4 * g);
+    const size_t w = size_t(layer.width);
+    const int32_t* c = layer.smear_columns + size_t(m - 1) * w + 4 * g;
+    if (layer.smear_runs[size_t(m - 1) * (w / 4) + g]) return fx2d::load4(row + c[0]);
+    return _mm_set_epi32(int32_t(row[c[3]]), int32_t(row[c[2]]), int32_t(row[c[1]]),
+                         int32_t(row[c[0]]));
 }
+
+}  // namespace
+
+void radial_smear_sized(SizedLayer& layer, uint32_t* frame) {
+    if (sized_is_exact(layer)) return radial_smear(frame, 160, 120, SHIFT);
+    const size_t w = size_t(layer.width);
+    const uint32_t* old = layer.scratch;
+    smear_passes(layer, frame, [&](int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            if (walked_alone(layer, y)) continue;
+            const RowChain chain = row_chain(layer, y);
+            const uint32_t* rows[LEVELS + 1];
+            for (int32_t m = 0; m <= chain.last; ++m) rows[m] = old + chain.rows[m] * w;
+            const uint32_t* source = (chain.walked ? frame : old) + chain.rows[chain.last + 1] * w;
+            uint32_t* out = frame + size_t(y) * w;
+            for (int32_t g = 0; g < int32_t(w / 4); ++g) {
+                __m128i value = chain_pixels(layer, source, chain.last + 1, g);
+                for (int32_t m = chain.last; m >= 0; --m)
+                    value = fx2d::half_average(value, chain_pixels(layer, rows[m], m, g));
+                fx2d::store4(out + 4 * g, value);
+            }
+        }
+    });
+}
+
+#else
+
+void radial_smear_sized(SizedLayer& layer, uint32_t* frame) { radial_smear_sized_plain(layer, frame); }
+
+#endif

@@ -11,6 +11,7 @@
 #include "common/types.h"
 #include "common/worker_pool.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/sized_bands.h"
 #include "fx2d/sized_layer.h"
 
 namespace {
@@ -198,13 +199,46 @@ TEST(SizedBlur, DarkensLikeTheWalk) {
     }
 }
 
+// The fast forms (SSE2 where built for it, and the portable lane words)
+// against the plain one, on random images with saturated and empty channels
+// and with top bytes, at the sizes with the most different kernels.
+TEST(SizedBlur, FastFormsAreThePlainOne) {
+    for (int32_t w : {480, 800, 1440, 2880}) {
+        const int32_t h = w * 3 / 4;
+        WorkerPool* pool = worker_pool_create(3);
+        Layer l(w, h, pool);
+        Image plain = random_image(size_t(w) * h, uint32_t(w));
+        for (size_t i = 0; i < plain.size(); i += 3) plain[i] |= uint32_t(i) << 24;
+        Image fast = plain, portable = plain;
+        blur_decay_sized_plain(l.layer, plain.data());
+        blur_decay_sized(l.layer, fast.data());
+        blur_decay_sized_portable(l.layer, portable.data());
+        EXPECT_EQ(fast, plain) << w;
+        EXPECT_EQ(portable, plain) << w;
+        // Smooth content, and a second pass over the first's result.
+        Image smooth = smooth_image(w, h, 3);
+        Image again = smooth;
+        blur_decay_sized_plain(l.layer, smooth.data());
+        blur_decay_sized_plain(l.layer, smooth.data());
+        blur_decay_sized(l.layer, again.data());
+        blur_decay_sized(l.layer, again.data());
+        EXPECT_EQ(again, smooth) << w;
+        sized_layer_close(l.layer);
+        l.layer = SizedLayer{};
+        worker_pool_destroy(pool);
+    }
+}
+
 // The smear's chains through the copy against the walk in place.
 TEST(SizedSmear, StandsForTheWalk) {
     for (int32_t w : {640, 1440}) {
         const int32_t h = w * 3 / 4;
         Layer l(w, h);
         Image a = smooth_image(w, h, 7), b = a;
+        Image plain = a;
         radial_smear_sized(l.layer, a.data());
+        radial_smear_sized_plain(l.layer, plain.data());
+        EXPECT_EQ(a, plain) << w;
         radial_smear_sized_walk(l.layer, b.data());
         int32_t worst = 0;
         double total = 0;
@@ -214,8 +248,9 @@ TEST(SizedSmear, StandsForTheWalk) {
                 worst = d > worst ? d : worst;
                 total += d;
             }
-        EXPECT_LE(worst, 4) << w;
-        EXPECT_LT(total / double(a.size() * 4), 0.15) << w;
+        EXPECT_LE(worst, 2) << w;
+        // Measured: 0.03 at 640x480, 0.09 at 1440x1080 (a unit here and there).
+        EXPECT_LT(total / double(a.size() * 4), 0.12) << w;
         // Rows 0 .. edge - 1 stay.
         const Image original = smooth_image(w, h, 7);
         for (int32_t i = 0; i < w * l.layer.edge; ++i) ASSERT_EQ(a[i], original[i]);
