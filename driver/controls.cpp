@@ -6,6 +6,7 @@
 #include "common/memory.h"
 #include "common/types.h"
 #include "driver/controls.h"
+#include "driver/steps.h"
 #include "driver/timeline.h"
 #include "platform/platform.h"
 #include "video/overlay.h"
@@ -18,13 +19,13 @@ constexpr uint32_t FPS_PERIOD_MS = 1000;
 
 bool any_option(const ViewerOptions& v) { return v.keys || v.loop || v.start_ms != 0; }
 
-// "mm:ss.t  seg N  F fps", and "paused" while paused. N counts segments from 1,
-// as a viewer does.
-void write_overlay_text(DemoControls& c, uint32_t ms) {
-    const uint32_t tenths = ms / 100;
-    std::snprintf(c.overlay.text, OVERLAY_TEXT, "%02u:%02u.%u  seg %u  %u fps%s",
-                  tenths / 600, tenths / 10 % 60, tenths % 10, segment_at(ms) + 1, c.fps,
-                  c.paused ? "  paused" : "");
+// "mm:ss.t  seg N  F fps  WxH" (the render size), and "paused" while paused.
+// N counts segments from 1, as a viewer does.
+void write_overlay_text(DemoControls& c, const DemoState& s) {
+    const uint32_t tenths = s.time_ms / 100;
+    std::snprintf(c.overlay.text, OVERLAY_TEXT, "%02u:%02u.%u  seg %u  %u fps  %dx%d%s",
+                  tenths / 600, tenths / 10 % 60, tenths % 10, segment_at(s.time_ms) + 1, c.fps,
+                  int(s.render_width), int(s.render_height), c.paused ? "  paused" : "");
 }
 
 void count_frame(DemoControls& c) {
@@ -77,8 +78,8 @@ bool take_keys(Demo& demo) {
 
 void present(Demo& demo) {
     DemoControls& c = *demo.controls;
-    if (c.overlay.visible) write_overlay_text(c, demo.state.time_ms);
-    present_scaled(demo.presenter, demo.state.scaled, demo.state.screen);
+    if (c.overlay.visible) write_overlay_text(c, demo.state);
+    present_frame(demo);
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ bool controlled_frame(Demo& demo) {
         return true;
     }
     s.time_ms = clock_elapsed(s.clock_start);
-    run_timeline(s, s.final_picture, *demo.tracer);
+    run_timeline(s, *demo.tracer);
     if (s.time_ms > DEMO_END_MS) return seek_or_end(demo, DEMO_END_MS + 1);
     count_frame(c);
     present(demo);

@@ -16,6 +16,10 @@ const char* const TITLE = " Quorvane  /  Tessaryl ";
 
 void clear_frame(uint32_t* frame) { std::memset(frame, 0, FRAME_PIXELS * sizeof(uint32_t)); }
 
+void clear_render_frame(const DemoState& s, uint32_t* frame) {
+    std::memset(frame, 0, size_t(s.render_width) * size_t(s.render_height) * sizeof(uint32_t));
+}
+
 size_t scaled_pixels(const Demo& demo) {
     return size_t(demo.settings.width) * size_t(demo.settings.height);
 }
@@ -30,9 +34,16 @@ void draw_loading_bar(uint32_t* frame, uint32_t fill, int32_t y) {
         for (int32_t x = 10; x < right; ++x) frame[row * FRAME_WIDTH + x] = 0xFFFFFF;
 }
 
+// The loading screen is 320x240 at every render size: the bar is drawn into
+// the first 320x240 pixels of `screen` and presented as such a frame.
 void show_loading_bar(Demo& demo, uint32_t fill) {
     if (fill != 0) draw_loading_bar(demo.state.screen, fill, LOADING_BAR_Y);
     present_scaled(demo.presenter, demo.state.scaled, demo.state.screen);
+}
+
+void present_frame(Demo& demo) {
+    DemoState& s = demo.state;
+    present_scaled(demo.presenter, s.scaled, s.screen, s.render_width, s.render_height);
 }
 
 namespace {
@@ -47,15 +58,14 @@ void begin_startup(Demo& demo) {
     demo.presenter = Presenter();
     demo.music = nullptr;
 
-    for (int k = 0; k < PICTURE_COUNT; ++k) s.pictures[k] = alloc_array<uint32_t>(FRAME_PIXELS);
+    demo.layer = SizedLayer();
+    demo.pool = nullptr;
     allocate_scenes(demo);
     s.scaled = alloc_array<uint32_t>(scaled_pixels(demo));
-    s.screen = alloc_array<uint32_t>(FRAME_PIXELS);
-    s.final_picture = alloc_array<uint32_t>(FRAME_PIXELS);
-    s.work = alloc_array<uint32_t>(FRAME_PIXELS);
     s.font = alloc_array<uint32_t>(FONT_PIXELS);
     allocate_texture_library(demo);
     allocate_particles(demo);
+    allocate_render_buffers(demo);
 }
 
 bool open_presenter(Demo& demo) {
@@ -75,11 +85,11 @@ void generate_texture_row(Demo& demo) { generate_library_texture(demo, ROW); }
 void finish_loading(Demo& demo) {
     DemoState& s = demo.state;
     show_loading_bar(demo, 14);
-    clear_frame(s.screen);
+    clear_render_frame(s, s.screen);
     open_controls(demo);
     start_music(demo);
     s.clock_start = clock_mark();
-    clear_frame(s.work);
+    clear_render_frame(s, s.work);
     demo.presenter.quit_requested = false;
     free_generator(demo);
     start_controls(demo);
@@ -132,9 +142,9 @@ bool demo_frame(Demo& demo) {
     if (demo.presenter.quit_requested) return false;
     if (demo.controls) return controlled_frame(demo);
     s.time_ms = clock_elapsed(s.clock_start);
-    run_timeline(s, s.final_picture, *demo.tracer);
+    run_timeline(s, *demo.tracer);
     if (s.time_ms > DEMO_END_MS) return false;
-    present_scaled(demo.presenter, s.scaled, s.screen);
+    present_frame(demo);
     return true;
 }
 
@@ -144,19 +154,14 @@ void demo_shutdown(Demo& demo) {
     release_texture_library(demo);
     release_greetings(demo);
     release_scenes(demo);
-    for (int k = 0; k < PICTURE_COUNT; ++k) {
-        release_array(s.pictures[k], FRAME_PIXELS);
-        s.pictures[k] = nullptr;
-    }
+    release_render_buffers(demo);
     release_particles(demo);
-    release_array(s.screen, FRAME_PIXELS);
     release_array(s.font, FONT_PIXELS);
-    release_array(s.work, FRAME_PIXELS);
-    release_array(s.final_picture, FRAME_PIXELS);
     release_array(s.scaled, scaled_pixels(demo));
-    s.screen = s.font = s.work = s.final_picture = s.scaled = nullptr;
+    s.font = s.scaled = nullptr;
     presenter_close(demo.presenter);
     stop_music(demo);
+    close_worker_pool(demo);
 }
 
 int run_demo(Demo& demo) {

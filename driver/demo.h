@@ -6,6 +6,7 @@
 
 #include "driver/settings.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/sized_layer.h"
 #include "raytracer/scene_slots.h"
 #include "texgen/texture_library.h"
 #include "video/video.h"
@@ -18,6 +19,7 @@ struct GeneratorContext;
 struct AudioOutput;
 struct DemoControls;
 struct ModuleName;
+struct WorkerPool;
 
 constexpr uint32_t DEMO_END_MS = 175000;
 
@@ -28,7 +30,10 @@ constexpr int32_t LOADING_BAR_Y = 120;
 constexpr int PICTURE_COUNT = 5;
 
 // Everything the picture side owns from start-up to shut-down. Frames are
-// 320x240 pixels 0x00RRGGBB, pages 512x512, the font 512x256.
+// render_width x render_height pixels 0x00RRGGBB (320x240 for the show as
+// made), pages 512x512, the font 512x256. The pictures are frames at 320x240;
+// above it they are kept one byte a pixel (they are grey: every channel the
+// same), which is all a frame reads of them.
 struct DemoState {
     Scene* scenes[SCENE_COUNT];
     TextParticles* text_particles;
@@ -44,6 +49,14 @@ struct DemoState {
     uint32_t* final_picture;       // IMAGE 188
     uint32_t clock_start;
     uint32_t* scaled;              // width x height: the frame in display size
+    // The render size of screen, work and the pictures, and what draws at it.
+    int32_t render_width;
+    int32_t render_height;
+    SizedLayer* layer;             // the Demo's; its pool traces the frames above 320x240
+    // Above 320x240 only (null at 320x240, where the frames above serve):
+    uint8_t* grey_pictures[PICTURE_COUNT];   // the credit pictures at the render size
+    uint8_t* final_grey;                     // the closing picture at the render size
+    uint32_t* greeting_window;               // what the greeting pages add up to, a frame
 };
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
@@ -75,6 +88,13 @@ struct Demo {
     void (*music_failure)(const ModuleName* song, const char* reason);
     ViewerOptions viewer;
     DemoControls* controls;        // start-up to shut-down when a viewer option is on, else null
+    // The workers that trace (and filter) frames above 320x240: `threads` of
+    // them when not 0 (--threads), else TESSARYL_THREADS, else one per
+    // hardware thread but one; one on the backends without threads. Made at
+    // start-up, joined at shut-down.
+    uint32_t threads;
+    WorkerPool* pool;
+    SizedLayer layer;              // the 2D layer's scratch for the render size
 };
 
 // SONG resource `id` as the music opens it: its bytes looked up here, for the
@@ -102,6 +122,14 @@ bool demo_frame(Demo& demo);
 // and computes none.
 bool demo_paused(const Demo& demo);
 void demo_shutdown(Demo& demo);
+
+// Between two frames: the show drawn from now on at width x height (a size
+// render_size_supported accepts). Every buffer of the render size is made
+// anew, the pictures and the particle sprite prepared for it as start-up
+// does, and the show is rebuilt at the current time as a seek does. Needs the
+// viewer's controls (a viewer option); false, and nothing changed, without
+// them or for a size the tracer does not draw.
+bool demo_set_render_size(Demo& demo, int32_t width, int32_t height);
 
 // The whole program after the setup dialog: exit code 0, or 1 when the display
 // cannot be opened.

@@ -54,8 +54,9 @@ void restore_demo_start(Demo& demo, const DemoStart& start) {
     std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
     // As start-up leaves them; the greetings segment clears the scratch page's
     // window before every use.
-    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
-    std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
+    const size_t pixels = size_t(s.render_width) * size_t(s.render_height);
+    std::memset(s.screen, 0, pixels * sizeof(uint32_t));
+    std::memset(s.work, 0, pixels * sizeof(uint32_t));
 }
 
 void release_demo_start(DemoStart* start) {

@@ -15,6 +15,10 @@ struct OfflineStartup {
     int32_t width = FRAME_WIDTH, height = FRAME_HEIGHT;
     bool with_music = false;   // the tools render the music apart, into a WAV
     ViewerOptions viewer = {};
+    // The size the show is drawn at (render_size_supported), and the workers
+    // that draw it above 320x240 (0: TESSARYL_THREADS, else the default).
+    int32_t render_width = FRAME_WIDTH, render_height = FRAME_HEIGHT;
+    uint32_t threads = 0;
 };
 
 // A fresh Demo, started with `how`; false when start-up could not run (the

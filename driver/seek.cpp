@@ -1,5 +1,6 @@
 // Seeks: the show rebuilt at a time (see controls.h), and the segment starts
 // the keys go to.
+#include "common/types.h"
 #include "driver/clock.h"
 #include "driver/controls.h"
 #include "driver/timeline.h"
@@ -44,17 +45,19 @@ void replay_before(Demo& demo, uint32_t t) {
     // From the finale on, which draws no scene into `work`, the trails are
     // never shown again.
     if (t > opening_bound(Segment::FINALE)) first_drawn = last + 1;
-    // A segment's last frame is drawn for the occluder alone, into scratch:
-    // drawn into `work` it would leave there trails that the frames skipped
-    // after it would have worn away.
+    // A segment's last frame is drawn for the occluder alone, into scratch at
+    // 320x240: drawn into `work` it would leave there trails that the frames
+    // skipped after it would have worn away. Above 320x240 the tracer context
+    // is not used (every tile starts a fresh one): those frames are posed.
+    const bool occluder_matters = s.render_width == FRAME_WIDTH;
     DemoState aside = s;
     aside.screen = aside.work = demo.controls->scratch_frame;
     for (uint32_t i = 0; i <= last; ++i) {
         s.time_ms = aside.time_ms = grid_time(i);
         if (i == last || (i >= first_drawn && draws_into_work(s.time_ms)))
-            run_timeline(s, s.final_picture, *demo.tracer);
-        else if (ends_segment(i))
-            run_timeline(aside, s.final_picture, *demo.tracer);
+            run_timeline(s, *demo.tracer);
+        else if (occluder_matters && ends_segment(i))
+            run_timeline(aside, *demo.tracer);
         else
             pose_timeline(s);
     }
@@ -96,6 +99,6 @@ void seek_demo(Demo& demo, uint32_t ms) {
         // Held at ms: the frame of ms is the one to hold, and the clock goes on
         // from ms when the pause ends.
         c.pause_tick = platform_tick_count();
-        run_timeline(s, s.final_picture, *demo.tracer);
+        run_timeline(s, *demo.tracer);
     }
 }

@@ -55,9 +55,10 @@ void run_setup_dialog(SetupContext& context, DemoSettings& settings) {
     ModeTexts texts = make_mode_texts(modes);
     int32_t chosen = -1;
     bool windowed = false;
+    bool native = settings.native;   // only the backends that draw at other sizes ask
     context.setup_done = false;
     switch (platform_setup_dialog(texts.texts, texts.count, preselected_mode(modes), &chosen,
-                                  &windowed)) {
+                                  &windowed, &native)) {
     case DIALOG_DEMO:
         // No selection is only possible with an empty list: the size then
         // stays as it was, the check box still counts.
@@ -66,6 +67,7 @@ void run_setup_dialog(SetupContext& context, DemoSettings& settings) {
             settings.height = modes.entries[chosen].height;
         }
         settings.windowed = windowed;
+        settings.native = native;
         context.setup_done = true;
         break;
     case DIALOG_DIE:

@@ -35,6 +35,7 @@ void clear(DisplayModeList& list);
 DisplayModeList& display_modes(SetupContext& context);
 
 // Shows the dialog with the modes of display_modes (1024x768 preselected when
-// present) and stores the answer in `settings`. A dialog that cannot be created
-// leaves `settings` as it was; "Die" or Escape sets only `cancelled`.
+// present) and stores the answer in `settings` (`native` only where the
+// backend shows its box). A dialog that cannot be created leaves `settings`
+// as it was; "Die" or Escape sets only `cancelled`.
 void run_setup_dialog(SetupContext& context, DemoSettings& settings);

@@ -36,19 +36,28 @@ void free_generator(Demo& demo);
 void release_texture_library(Demo& demo);
 
 // 2D layer: the particles, the font, the title text and its particles, the
-// greeting pages, the closing picture, the title drawn into "final.ctx", the
-// particle sprite, the credit pictures and their softening, and the release.
+// greeting pages, the title drawn into "final.ctx", and the release.
 void allocate_particles(Demo& demo);
 void load_font(Demo& demo);
 void prepare_title_particles(Demo& demo);
 void prepare_greetings(Demo& demo);
-void load_final_picture(Demo& demo);
 void draw_title_texture(Demo& demo);
+void release_greetings(Demo& demo);
+void release_particles(Demo& demo);
+
+// The render size (render_buffers.cpp): its buffers, made for
+// demo.settings.render_width x render_height after the particles and
+// released before them (the worker pool made with the first size above
+// 320x240, closed at shut-down); and what start-up prepares at the size: the
+// closing picture, the particle sprite, the credit pictures and their
+// softening.
+void allocate_render_buffers(Demo& demo);
+void release_render_buffers(Demo& demo);
+void close_worker_pool(Demo& demo);
+void load_final_picture(Demo& demo);
 void prepare_particle_sprite(Demo& demo);
 void load_pictures(Demo& demo);
 void soften_pictures(Demo& demo);
-void release_greetings(Demo& demo);
-void release_particles(Demo& demo);
 
 // Music: the start, and the stop with the module's release.
 void start_music(Demo& demo);
@@ -57,3 +66,5 @@ void stop_music(Demo& demo);
 // The loading bar filled to `fill` and a present, or a bare present without a
 // bar (fill 0).
 void show_loading_bar(Demo& demo, uint32_t fill);
+// present_scaled of the frame in `screen`, at the render size.
+void present_frame(Demo& demo);

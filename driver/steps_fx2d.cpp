@@ -1,6 +1,7 @@
 // 2D layer steps of start-up and shut-down: the text particles, the font, the
-// intro text that becomes the particles, the greeting pages, the closing and
-// credit pictures, the title drawn into "final.ctx" and the particle sprite.
+// intro text that becomes the particles, the greeting pages and the title
+// drawn into "final.ctx". What depends on the render size (the pictures, the
+// particle sprite) is in render_buffers.cpp.
 #include <cstring>
 
 #include "common/memory.h"
@@ -12,9 +13,6 @@
 namespace {
 
 constexpr int FONT_IMAGE = 158;
-constexpr int FINAL_IMAGE = 188;
-// pictures[k] comes from IMAGE PICTURE_IMAGES[k]: the order the credits run in.
-constexpr int PICTURE_IMAGES[PICTURE_COUNT] = {151, 150, 152, 154, 153};
 
 // The texels of the texture bound to object 0 of the title scene, found in the
 // library that owns them (objects only borrow their textures); null while no
@@ -39,11 +37,13 @@ void load_picture(uint32_t* destination, int id, uint32_t pixel_count) {
         load_image(destination, bits.data, bits.size, pixel_count);
 }
 
+size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
+
 }  // namespace
 
 void allocate_particles(Demo& demo) {
     TextParticles* particles = alloc_array<TextParticles>(1);
-    particles->sprite = alloc_array<uint32_t>(SPRITE_PIXELS);
+    // The sprite is the render size's (render_buffers.cpp).
     particles->home = alloc_array<ParticlePoint>(PARTICLE_CAPACITY);
     particles->moved = alloc_array<ParticlePoint>(PARTICLE_CAPACITY);
     particles->count = 0;
@@ -60,7 +60,7 @@ void prepare_title_particles(Demo& demo) {
     draw_text(s.screen, s.font, 64, 96, 24, "Tessaryl@", FRAME_WIDTH);
     draw_text(s.screen, s.font, 65, 96, 24, "Tessaryl@", FRAME_WIDTH);
     capture_text_particles(*s.text_particles, s.work, s.screen);
-    std::memset(s.work, 0, FRAME_PIXELS * sizeof(uint32_t));
+    std::memset(s.work, 0, render_pixels(s) * sizeof(uint32_t));
     // Every text from here on is drawn with the softened font.
     blur_font(s.font);
 }
@@ -72,37 +72,10 @@ void prepare_greetings(Demo& demo) {
         mark_page_tiles(s.greeting_tiles[k], s.greeting_pages[k]);
 }
 
-void load_final_picture(Demo& demo) {
-    load_picture(demo.state.final_picture, FINAL_IMAGE, FRAME_PIXELS);
-}
-
 void draw_title_texture(Demo& demo) {
     uint32_t* texels = title_texels(demo);
     if (texels == nullptr) return;
     draw_text(texels, demo.state.font, 36, 112, 20, "TESSARYL!@", TEXTURE_SIZE);
-}
-
-void prepare_particle_sprite(Demo& demo) {
-    // Needs the title scene and the tracer's scratch; without them the sprite
-    // stays black.
-    if (demo.tracer == nullptr || demo.state.scenes[SLOT_TITLE] == nullptr) return;
-    DemoState& s = demo.state;
-    std::memset(s.screen, 0, FRAME_PIXELS * sizeof(uint32_t));
-    // The show's own tracer context: the occluder this render leaves is the
-    // one the first frame starts from. The title scene has no keyframe
-    // tracks, so the time does not matter.
-    render_scene(*demo.tracer, s.work, *s.scenes[SLOT_TITLE], 0);
-    build_particle_sprite(s.text_particles->sprite, s.work);
-}
-
-void load_pictures(Demo& demo) {
-    for (int k = 0; k < PICTURE_COUNT; ++k)
-        load_picture(demo.state.pictures[k], PICTURE_IMAGES[k], FRAME_PIXELS);
-}
-
-void soften_pictures(Demo& demo) {
-    for (int k = 0; k < PICTURE_COUNT; ++k)
-        blur_decay(demo.state.pictures[k], FRAME_WIDTH, FRAME_HEIGHT);
 }
 
 void release_greetings(Demo& demo) {
@@ -112,7 +85,6 @@ void release_greetings(Demo& demo) {
 void release_particles(Demo& demo) {
     TextParticles* particles = demo.state.text_particles;
     if (particles == nullptr) return;
-    release_array(particles->sprite, SPRITE_PIXELS);
     release_array(particles->home, PARTICLE_CAPACITY);
     release_array(particles->moved, PARTICLE_CAPACITY);
     release_array(particles, 1);

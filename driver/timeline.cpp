@@ -7,6 +7,11 @@
 // it sets on the scenes and the particles and applies the scene's tracks, and
 // draws nothing. A replay of the show up to a time runs it so for the frames
 // whose pictures it does not need.
+//
+// Every frame is drawn at the state's render size with the 2D layer's sized
+// operations (fx2d/sized_layer.h), which at 320x240 are the show's own: the
+// show as made is this same path at its smallest size. Only the pictures
+// differ in kind: frames at 320x240, one byte a pixel above.
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +19,7 @@
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/sized_layer.h"
 #include "raytracer/raytracer.h"
 #include "raytracer/scene_slots.h"
 
@@ -32,37 +38,45 @@ static_assert(CREDIT_COUNT == PICTURE_COUNT, "credit k shows picture k");
 
 void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
 
+size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
+void clear_screen(DemoState& s) { clear(s.screen, render_pixels(s)); }
+bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
+
 // The frame's show time and what every segment derives from it.
 struct FrameTime {
     uint32_t ms;
     double base_angle;   // radians: ms * 0.001 * 0.25 - 0.785398, unrounded
 };
 
-// Renders the scene into the target at `time`; without a tracer applies its
-// tracks alone (what the render would have applied) and returns false.
-bool render(TracerContext* tracer, uint32_t* target, Scene& scene, uint32_t time) {
+// Renders the scene into the target frame at `time` at the render size;
+// without a tracer applies its tracks alone (what the render would have
+// applied) and returns false.
+bool render(const DemoState& s, TracerContext* tracer, uint32_t* target, Scene& scene,
+            uint32_t time) {
     if (!tracer) {
         animate_objects(scene, time);
         animate_camera(scene, time);
         return false;
     }
-    render_scene(*tracer, target, scene, int32_t(time));
+    const RenderTarget frame = {target, s.render_width, s.render_height};
+    render_scene(*tracer, frame, scene, int32_t(time), s.layer->pool);
     return true;
 }
 
 void title_sphere(DemoState& s, TracerContext* tracer, const FrameTime& now) {
     set_rotation(*s.scenes[SLOT_TITLE]->objects[0], 0.0f, float(now.base_angle), 0.0f);
-    if (!render(tracer, s.work, *s.scenes[SLOT_TITLE], now.ms)) return;
-    clear(s.screen, FRAME_PIXELS);
-    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
-    for (int i = 0; i < 3; ++i) radial_smear(s.work, 160, 120, 5);
-    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
-    add_frame(s.screen, s.work);
+    if (!render(s, tracer, s.work, *s.scenes[SLOT_TITLE], now.ms)) return;
+    SizedLayer& layer = *s.layer;
+    clear_screen(s);
+    blur_decay_sized(layer, s.work);
+    for (int i = 0; i < 3; ++i) radial_smear_sized(layer, s.work);
+    blur_decay_sized(layer, s.work);
+    add_frame_sized(layer, s.screen, s.work);
 }
 
 void straight_render(DemoState& s, TracerContext* tracer, SceneSlot slot, uint32_t time) {
-    if (tracer) clear(s.screen, FRAME_PIXELS);
-    render(tracer, s.screen, *s.scenes[slot], time);
+    if (tracer) clear_screen(s);
+    render(s, tracer, s.screen, *s.scenes[slot], time);
 }
 
 // Segments CREDIT_0 to CREDIT_4: credit k draws scene slot k, blurred, with
@@ -98,11 +112,19 @@ void credit(DemoState& s, TracerContext* tracer, const FrameTime& now, int credi
     default:
         break;
     }
-    if (!render(tracer, s.work, scene, now.ms)) return;
-    clear(s.screen, FRAME_PIXELS);
-    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
-    add_frame(s.screen, s.work);
-    add_picture(s.screen, s.pictures[credit]);
+    if (!render(s, tracer, s.work, scene, now.ms)) return;
+    SizedLayer& layer = *s.layer;
+    clear_screen(s);
+    blur_decay_sized(layer, s.work);
+    add_frame_sized(layer, s.screen, s.work);
+    if (exact_size(s)) add_picture(s.screen, s.pictures[credit]);
+    else add_grey_sized(layer, s.screen, s.grey_pictures[credit]);
+}
+
+// Where the greeting pages add up (fx2d/sized_layer.h): at 320x240 the
+// scratch page, of which only its central window is used; above it a frame.
+uint32_t* greeting_window(DemoState& s) {
+    return exact_size(s) ? s.greeting_scratch : s.greeting_window;
 }
 
 // Segment GREETINGS: the camera flies and rolls while the greeting pages zoom
@@ -113,13 +135,15 @@ void greetings(DemoState& s, TracerContext* tracer, const FrameTime& now) {
     Camera& camera = *s.scenes[SLOT_GREETINGS]->camera;
     camera.angles[2] = float(sec * ROLL_RATE);
     camera.position.z = float(-75.0 - sec * QUARTER);
-    if (!render(tracer, s.work, *s.scenes[SLOT_GREETINGS], now.ms)) return;
+    if (!render(s, tracer, s.work, *s.scenes[SLOT_GREETINGS], now.ms)) return;
+    SizedLayer& layer = *s.layer;
     // Only the scratch page's central window reaches the screen, and every
     // operation below works pixel by pixel: they run over that window alone.
-    clear_page_window(s.greeting_scratch);
-    clear(s.screen, FRAME_PIXELS);
-    blur_decay(s.work, FRAME_WIDTH, FRAME_HEIGHT);
-    add_frame(s.screen, s.work);
+    uint32_t* const window = greeting_window(s);
+    clear_window_sized(layer, window);
+    clear_screen(s);
+    blur_decay_sized(layer, s.work);
+    add_frame_sized(layer, s.screen, s.work);
     // Until the first page is drawn the scratch page is black, and fading black
     // leaves it black: those fades are skipped.
     bool drawn = false;
@@ -128,32 +152,34 @@ void greetings(DemoState& s, TracerContext* tracer, const FrameTime& now) {
         double zoom = 3.0 + 2.0 * k - q;
         if (!(zoom > 0.0)) zoom = 0.0;
         const float page_zoom = float(zoom);
-        rotate_add_window_lit(s.greeting_scratch, s.greeting_pages[k], s.greeting_tiles[k],
-                              float(angle), page_zoom);
+        rotate_add_window_sized(layer, window, s.greeting_pages[k], s.greeting_tiles[k],
+                                float(angle), page_zoom);
         drawn = drawn || (page_zoom > 0.0f && page_zoom < 5.0f);
         const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
-        if (drawn) fade_page_window(s.greeting_scratch, fade * 0x010101u);
+        if (drawn) fade_window_sized(layer, window, fade * 0x010101u);
     }
-    add_page_window(s.screen, s.greeting_scratch);
+    add_window_sized(layer, s.screen, window);
 }
 
 // Segment FINALE: the intro text as particles, then the closing picture.
 // Posing only (draw false), the particles move and nothing is drawn.
-void finale(DemoState& s, const uint32_t* final_picture, bool draw, const FrameTime& now) {
+void finale(DemoState& s, bool draw, const FrameTime& now) {
     const double sec = double(now.ms - opening_bound(Segment::FINALE)) * MS;
-    if (draw) clear(s.screen, FRAME_PIXELS);
+    SizedLayer& layer = *s.layer;
+    if (draw) clear_screen(s);
     const float r = float(sec * PARTICLE_GROWTH + 10.0);
     if (r < 179.0f) {
         const float amount = r * std::sin(float(PARTICLE_SWING * sec));
-        move_particles(*s.text_particles, amount);
-        if (draw) draw_particles(s.screen, s.text_particles->sprite, *s.text_particles);
+        move_particles_sized(layer, *s.text_particles, amount);
+        if (draw) draw_particles_sized(layer, s.screen, s.text_particles->sprite, *s.text_particles);
     } else if (draw) {
-        std::memcpy(s.screen, final_picture, FRAME_PIXELS * sizeof(uint32_t));
+        if (exact_size(s)) std::memcpy(s.screen, s.final_picture, FRAME_PIXELS * sizeof(uint32_t));
+        else add_grey_sized(layer, s.screen, s.final_grey);
     }
 }
 
 // The frame for s.time_ms; with no tracer the pose alone.
-void timeline(DemoState& s, const uint32_t* final_picture, TracerContext* tracer) {
+void timeline(DemoState& s, TracerContext* tracer) {
     const uint32_t t = s.time_ms;
     Segment segment;
     if (!drawing_segment(t, &segment)) return;
@@ -170,7 +196,7 @@ void timeline(DemoState& s, const uint32_t* final_picture, TracerContext* tracer
         break;
     case Segment::SLAB: straight_render(s, tracer, SLOT_SLAB, t - opening_bound(segment)); break;
     case Segment::GREETINGS: greetings(s, tracer, now); break;
-    case Segment::FINALE: finale(s, final_picture, tracer != nullptr, now); break;
+    case Segment::FINALE: finale(s, tracer != nullptr, now); break;
     }
 }
 
@@ -185,8 +211,6 @@ bool drawing_segment(uint32_t t, Segment* segment) {
     return false;
 }
 
-void run_timeline(DemoState& s, const uint32_t* final_picture, TracerContext& tracer) {
-    timeline(s, final_picture, &tracer);
-}
+void run_timeline(DemoState& s, TracerContext& tracer) { timeline(s, &tracer); }
 
-void pose_timeline(DemoState& s) { timeline(s, nullptr, nullptr); }
+void pose_timeline(DemoState& s) { timeline(s, nullptr); }

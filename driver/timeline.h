@@ -42,8 +42,10 @@ constexpr bool draws_into_work(Segment k) {
     return k != Segment::FLOOR && k != Segment::SLAB && k != Segment::FINALE;
 }
 
-// Renders the frame for state.time_ms into screen.
-void run_timeline(DemoState& state, const uint32_t* final_picture, TracerContext& tracer);
+// Renders the frame for state.time_ms into screen, at the state's render size
+// (state.layer: the 2D layer and the pool that traces above 320x240); the
+// tracer context is the show's, which renders at 320x240.
+void run_timeline(DemoState& state, TracerContext& tracer);
 // What run_timeline sets for state.time_ms without drawing: the rotations, the
 // radius and the camera values it writes, the scene's tracks at the render
 // time and the particles' moved points. Touches no frame and no tracer.

@@ -32,7 +32,8 @@ struct PlatformBackend {
     void (*sound_close)();
     void (*raise_thread_priority)();
     DialogResult (*setup_dialog)(const char* const* mode_texts, uint32_t count,
-                                 int32_t preselected, int32_t* chosen, bool* windowed);
+                                 int32_t preselected, int32_t* chosen, bool* windowed,
+                                 bool* native);
     void (*sound_pause)(bool paused);
 };
 
@@ -46,7 +47,8 @@ bool backend_no_display_mode(uint32_t device, uint32_t mode, DisplayMode* out);
 void backend_no_sound_published(uint32_t offset, uint32_t bytes);
 void backend_no_raise_thread_priority();
 DialogResult backend_no_setup_dialog(const char* const* mode_texts, uint32_t count,
-                                     int32_t preselected, int32_t* chosen, bool* windowed);
+                                     int32_t preselected, int32_t* chosen, bool* windowed,
+                                 bool* native);
 void backend_no_sound_pause(bool paused);
 
 // Installs a backend for every later platform_* call (null: none, as before

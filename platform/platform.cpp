@@ -8,7 +8,7 @@ bool backend_no_display_device(uint32_t) { return false; }
 bool backend_no_display_mode(uint32_t, uint32_t, DisplayMode*) { return false; }
 void backend_no_sound_published(uint32_t, uint32_t) {}
 void backend_no_raise_thread_priority() {}
-DialogResult backend_no_setup_dialog(const char* const*, uint32_t, int32_t, int32_t*, bool*) {
+DialogResult backend_no_setup_dialog(const char* const*, uint32_t, int32_t, int32_t*, bool*, bool*) {
     return DIALOG_UNAVAILABLE;
 }
 void backend_no_sound_pause(bool) {}
@@ -136,6 +136,7 @@ void platform_sound_reset() { backend().sound_reset(); }
 void platform_sound_close() { backend().sound_close(); }
 void platform_raise_thread_priority() { backend().raise_thread_priority(); }
 DialogResult platform_setup_dialog(const char* const* mode_texts, uint32_t count,
-                                   int32_t preselected, int32_t* chosen, bool* windowed) {
-    return backend().setup_dialog(mode_texts, count, preselected, chosen, windowed);
+                                   int32_t preselected, int32_t* chosen, bool* windowed,
+                                   bool* native) {
+    return backend().setup_dialog(mode_texts, count, preselected, chosen, windowed, native);
 }

@@ -115,5 +115,10 @@ enum DialogResult {
     DIALOG_DEMO,          // *chosen is the picked entry, -1 when none; *windowed set
     DIALOG_DIE,           // "Die" or Escape
 };
+// `native`: the "native resolution" check box, shown by the backends that
+// draw the show at other sizes (the Linux program's), checked at first when
+// *native is true, and its answer with DIALOG_DEMO; the others show no such
+// box and leave *native as it was. Null: no such box.
 DialogResult platform_setup_dialog(const char* const* mode_texts, uint32_t count,
-                                   int32_t preselected, int32_t* chosen, bool* windowed);
+                                   int32_t preselected, int32_t* chosen, bool* windowed,
+                                   bool* native);

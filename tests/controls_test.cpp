@@ -337,7 +337,7 @@ TEST_F(ControlsTest, TabShowsTheOverlayOutsideTheFrame) {
     ASSERT_TRUE(demo_frame(demo));
     ASSERT_TRUE(frame_at(demo, 65000));   // the same time again: the same frame
     ASSERT_TRUE(demo.controls->overlay.visible);
-    EXPECT_STREQ(demo.controls->overlay.text, "01:05.0  seg 8  0 fps");
+    EXPECT_STREQ(demo.controls->overlay.text, "01:05.0  seg 8  0 fps  320x240");
     EXPECT_EQ(frame_hash(demo.state.screen), frame);
     ASSERT_EQ(shown.size(), plain.size());
     // Only the box at the top left differs: scale 1 at 320x240, 11 rows from row 4.

@@ -13,7 +13,7 @@ TEST(PlatformBackend, OfflineTableIsComplete) {
     platform_select(nullptr);
     EXPECT_STREQ(platform_selected()->name, "none");
     EXPECT_EQ(platform_tick_count(), 0u);
-    EXPECT_EQ(platform_setup_dialog(nullptr, 0, -1, nullptr, nullptr), DIALOG_UNAVAILABLE);
+    EXPECT_EQ(platform_setup_dialog(nullptr, 0, -1, nullptr, nullptr, nullptr), DIALOG_UNAVAILABLE);
 }
 
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)

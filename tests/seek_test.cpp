@@ -74,7 +74,7 @@ std::vector<float> scene_values(const Demo& demo) {
 
 void frame_at(Demo& demo, uint32_t ms) {
     demo.state.time_ms = ms;
-    run_timeline(demo.state, demo.state.final_picture, *demo.tracer);
+    run_timeline(demo.state, *demo.tracer);
 }
 
 TEST(Seek, RebuildsTheShowOfEverySegment) {

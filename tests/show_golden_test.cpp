@@ -33,9 +33,9 @@ void add_to_hash(uint64_t& h, const uint32_t* pixels, size_t count) {
         }
 }
 
-TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
-    Demo demo;
-    ASSERT_TRUE(start_offline_demo(demo, false));
+// Runs the started show to its end at 10 frames per second and checks every
+// segment's hash.
+void expect_the_show(Demo& demo) {
     uint64_t hashes[10];
     for (uint64_t& h : hashes) h = 0xCBF29CE484222325ull;
     // The last frame of each segment, to show when its hash differs.
@@ -63,6 +63,32 @@ TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
                                    "show_segment" + std::to_string(k + 1) + "_last_frame",
                                    last_frames[k].data(), FRAME_WIDTH, FRAME_HEIGHT));
     }
+}
+
+TEST(ShowGolden, EverySegmentShowsWhatItShowed) {
+    Demo demo;
+    ASSERT_TRUE(start_offline_demo(demo, false));
+    expect_the_show(demo);
+}
+
+// Started at a larger render size and set to 320x240 before the first frame,
+// the show is the show as made: the buffers, the pictures, the sprite and the
+// tracer's state come out as a start at 320x240 leaves them.
+TEST(ShowGolden, SetTo320x240AfterALargerStartTheSameShow) {
+    Demo demo;
+    offline_reset();
+    offline_set_quiet(true);
+    platform_select(offline_backend());
+    OfflineStartup how;
+    how.render_width = 640;
+    how.render_height = 480;
+    how.threads = 3;
+    how.viewer.keys = true;
+    ASSERT_TRUE(demo_startup_offline(demo, how));
+    ASSERT_EQ(demo.state.render_width, 640);
+    ASSERT_TRUE(demo_set_render_size(demo, FRAME_WIDTH, FRAME_HEIGHT));
+    ASSERT_EQ(demo.state.render_width, FRAME_WIDTH);
+    expect_the_show(demo);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
     }
     static void render(uint32_t t) {
         demo->state.time_ms = t;
-        run_timeline(demo->state, demo->state.final_picture, *demo->tracer);
+        run_timeline(demo->state, *demo->tracer);
     }
     static std::vector<uint32_t> screen() {
         return std::vector<uint32_t>(demo->state.screen, demo->state.screen + FRAME_PIXELS);

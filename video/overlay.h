@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-constexpr int OVERLAY_TEXT = 40;
+constexpr int OVERLAY_TEXT = 64;
 
 struct Overlay {
     bool visible;

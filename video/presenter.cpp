@@ -94,15 +94,21 @@ bool presenter_update(Presenter& presenter, const uint32_t* frame) {
 }
 
 void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
-                 uint32_t* columns) {
-    RowScaler scaler(uint32_t(width), uint32_t(height), frame, columns, nullptr);
+                 uint32_t* columns, int32_t frame_width, int32_t frame_height) {
+    RowScaler scaler(uint32_t(width), uint32_t(height), frame, columns, nullptr,
+                     uint32_t(frame_width), uint32_t(frame_height));
     for (int32_t y = 0; y < height; ++y) scaler.next(output + size_t(y) * size_t(width));
 }
 
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame) {
+    return present_scaled(presenter, output, frame, FRAME_WIDTH, FRAME_HEIGHT);
+}
+
+bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame,
+                    int32_t frame_width, int32_t frame_height) {
     const uint32_t width = uint32_t(presenter.width);
     RowScaler scaler(width, uint32_t(presenter.height), frame, presenter.columns,
-                     presenter.columns + width);
+                     presenter.columns + width, uint32_t(frame_width), uint32_t(frame_height));
     return update(presenter, output, &scaler);
 }
 

@@ -50,9 +50,15 @@ bool presenter_update(Presenter& presenter, const uint32_t* frame);
 // Nearest neighbour from the 320x240 frame into `output` (width x height), then
 // presenter_update of it.
 bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame);
+// The same from a frame of frame_width x frame_height pixels (a render size:
+// a width that is a multiple of 16, at most 3840): output pixel (r, c) is
+// frame pixel (floor(r * frame_height / height), floor(c * frame_width /
+// width)). At 320x240 it is present_scaled above.
+bool present_scaled(Presenter& presenter, uint32_t* output, const uint32_t* frame,
+                    int32_t frame_width, int32_t frame_height);
 // The scaling alone; `columns` is scratch of `width` entries.
 void scale_frame(int32_t width, int32_t height, uint32_t* output, const uint32_t* frame,
-                 uint32_t* columns);
+                 uint32_t* columns, int32_t frame_width = 320, int32_t frame_height = 240);
 void presenter_close(Presenter& presenter);
 
 // What the window procedure does with an event (both modes): close and Escape

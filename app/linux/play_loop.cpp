@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/linux/native_render.h"
 #include "app/linux/play_stats.h"
 #include "app/linux/tools.h"
 #include "driver/clock.h"
@@ -93,13 +94,67 @@ void fit_window(DemoSettings& settings) {
                      w, h, usable_w, usable_h, settings.width, settings.height);
 }
 
-void report_display(const DemoSettings& settings) {
+// Full screen shows the surface scaled to the desktop's picture: a render
+// size above the surface's would be thrown away, so the surface grows to it.
+// --render native in full screen draws up to the desktop's picture itself.
+// In a window the surface is the window, whatever the render size.
+void fit_surface_to_render(DemoSettings& settings) {
+    if (settings.windowed) return;
+    int32_t w = settings.render_width, h = settings.render_height;
+    if (settings.native) {
+        int32_t desktop_w = 0, desktop_h = 0;
+        if (!sdl_desktop_size(&desktop_w, &desktop_h)) return;
+        const LetterboxRect picture = letterbox_rect(desktop_w, desktop_h);
+        const RenderSize largest = largest_render_size(picture.w, picture.h);
+        w = largest.width;
+        h = largest.height;
+    }
+    if (w > settings.width || h > settings.height) {
+        settings.width = w;
+        settings.height = h;
+    }
+}
+
+// What --render native may draw at now: the largest size that fits the
+// window's picture, no larger than the surface it is scaled into (more
+// would be lost there) nor than what the machine sustains.
+RenderSize native_limit(const Demo& demo, RenderSize sustained) {
+    int32_t w = demo.settings.width, h = demo.settings.height;
+    int32_t drawable_w = 0, drawable_h = 0;
+    if (sdl_drawable_size(&drawable_w, &drawable_h)) {
+        const LetterboxRect picture = letterbox_rect(drawable_w, drawable_h);
+        if (picture.w < w) w = picture.w;
+        if (picture.h < h) h = picture.h;
+    }
+    if (sustained.width < w) w = sustained.width;
+    if (sustained.height < h) h = sustained.height;
+    return largest_render_size(w, h);
+}
+
+// --render native follows the window: a drawable of another size may change
+// the render size (which rebuilds the show at the time it stands at).
+struct NativeWatch {
+    RenderSize sustained;            // measured while loading
+    int32_t drawable_w, drawable_h;  // the drawable last looked at
+};
+
+void follow_resizes(Demo& demo, NativeWatch& w) {
+    int32_t dw = 0, dh = 0;
+    if (!sdl_drawable_size(&dw, &dh) || (dw == w.drawable_w && dh == w.drawable_h)) return;
+    w.drawable_w = dw;
+    w.drawable_h = dh;
+    const RenderSize size = native_limit(demo, w.sustained);
+    demo_set_render_size(demo, size.width, size.height);
+}
+
+void report_display(const DemoSettings& settings, const DemoState& state) {
     const PresentInfo i = sdl_present_info();
     std::fprintf(stderr,
                  "tessaryl: renderer %s, vsync %s (renderer flag %s), refresh %d Hz, "
-                 "pacing to %d Hz; %dx%d %s\n",
+                 "pacing to %d Hz; drawn at %dx%d%s; %dx%d %s\n",
                  i.renderer, i.vsync_asked ? "asked" : "off", i.vsync_flag ? "set" : "not set",
-                 i.refresh_hz, i.rate_hz, settings.width, settings.height,
+                 i.refresh_hz, i.rate_hz, state.render_width, state.render_height,
+                 settings.native ? " (native)" : "", settings.width, settings.height,
                  settings.windowed ? "in a window" : "full screen");
 }
 
@@ -146,10 +201,22 @@ bool start_up(Demo& demo, int* code) {
 
 int play_paced(Demo& demo, const PlaybackOptions& options) {
     fit_window(demo.settings);
+    fit_surface_to_render(demo.settings);
     demo.music_failure = report_music_failure;
     int code = 0;
     if (!start_up(demo, &code)) return code;
-    if (options.stats) report_display(demo.settings);
+    NativeWatch native = {};
+    if (demo.settings.native) {
+        // Up to what fits the window now; the window may grow later, so the
+        // machine is measured up to the surface.
+        const RenderSize surface = largest_render_size(demo.settings.width, demo.settings.height);
+        native.sustained = measure_native_size(
+            demo, surface, native_frame_budget_ns(sdl_present_info().rate_hz), sdl_now_ns);
+        sdl_drawable_size(&native.drawable_w, &native.drawable_h);
+        const RenderSize fits = native_limit(demo, native.sustained);
+        demo_set_render_size(demo, fits.width, fits.height);
+    }
+    if (options.stats) report_display(demo.settings, demo.state);
     report_load_notes(demo);
 
     PlaybackStats stats = {};
@@ -158,6 +225,7 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     stats.start_ns = sdl_now_ns();
     for (;;) {
         if (demo.presenter.quit_requested || sdl_stop_signal()) break;
+        if (demo.settings.native) follow_resizes(demo, native);
         follow_stalls(demo, stalls);
         if (!pass_wanted(demo)) {
             sdl_wait_for_event(PAUSED_WAKE_MS);

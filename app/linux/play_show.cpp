@@ -1,11 +1,13 @@
 // The show itself on the SDL backend, with the play options. Each option is
 // one row of PLAY_OPTIONS, read as every mode reads its table (app/linux/options.h).
 #include <cstdio>
+#include <cstring>
 
 #include "app/linux/options.h"
 #include "app/linux/play_loop.h"
 #include "app/linux/tool_requests.h"
 #include "app/linux/tools.h"
+#include "common/worker_pool.h"
 #include "driver/demo.h"
 #include "platform/sdl/sdl.h"
 
@@ -56,6 +58,21 @@ int set_stats(PlayRequest& r, const char*) {
     return 0;
 }
 
+// --render WxH, or native: the size chosen while loading (app/linux/native_render.h).
+int set_render(PlayRequest& r, const char* value) {
+    DemoSettings& settings = r.demo.settings;
+    if (std::strcmp(value, "native") == 0) {
+        settings.native = true;
+        return 0;
+    }
+    return parse_render(value, &settings.render_width, &settings.render_height);
+}
+
+int set_threads(PlayRequest& r, const char* value) {
+    return option_number("--threads", "a number of workers", value, 1, MAX_POOL_WORKERS,
+                         &r.demo.threads);
+}
+
 const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--windowed", nullptr, set_windowed},
     {"--mode", "a size such as 1024x768", set_mode},
@@ -64,6 +81,8 @@ const Option<PlayRequest> PLAY_OPTIONS[] = {
     {"--start", "a show time in milliseconds", set_start},
     {"--loop", nullptr, set_loop},
     {"--stats", nullptr, set_stats},
+    {"--render", "a size such as 1440x1080, or native", set_render},
+    {"--threads", "a number of workers", set_threads},
 };
 
 // The show has no flag of its own: every argument is one of its options.

@@ -1,5 +1,5 @@
-// The image a tool writes at W x H: the 320x240 frame scaled by nearest
-// neighbour into the largest centred 4:3 rectangle (common/letterbox.h), black
+// The image a tool writes at W x H: the frame (at its render size) scaled by
+// nearest neighbour into the largest centred 4:3 rectangle (common/letterbox.h), black
 // around it, as the show looks in a window of that size. At a 4:3 size it is
 // the scaled frame alone.
 #pragma once
@@ -15,5 +15,7 @@
 void place_picture(uint32_t* image, int32_t width, const LetterboxRect& picture,
                    const uint8_t* pixels, int32_t pitch);
 
-// --frame --size: `frame` (320x240) as the capture at width x height writes it.
-std::vector<uint32_t> presented_image(const uint32_t* frame, int32_t width, int32_t height);
+// --frame --size: `frame` (frame_width x frame_height) as the capture at width
+// x height writes it.
+std::vector<uint32_t> presented_image(const uint32_t* frame, int32_t frame_width,
+                                      int32_t frame_height, int32_t width, int32_t height);

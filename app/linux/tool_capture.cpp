@@ -96,15 +96,20 @@ int tool_frame(int argc, char** argv) {
     if (int code = parse_frame(argc, argv, request)) return code;
     const uint32_t ms = request.ms, fps = request.fps;
     const char* out = request.out;
-    // Without --size (0 x 0) the 320x240 frame itself is written.
+    // Without --size (0 x 0) the frame itself is written, at the render size.
     const bool sized = request.width != 0;
     const int32_t width = request.width, height = request.height;
+    ToolRender render;
+    render.width = request.render_width;
+    render.height = request.render_height;
+    render.threads = request.threads;
 
     catch_interrupts();
     PendingOutput output;
     if (!pending_file(output, out)) return EXIT_RUNTIME;
     Demo demo = {};
-    if (!tool_startup(demo)) return tool_error("start-up failed");
+    if (!tool_startup(demo, FRAME_WIDTH, FRAME_HEIGHT, render))
+        return tool_error("start-up failed");
     const uint64_t before = frames_before(ms, fps);
     Progress progress(before + 1);
     for (uint64_t i = 0; i < before && !interrupt_signal(); ++i) {
@@ -116,11 +121,13 @@ int tool_frame(int argc, char** argv) {
         progress.update(before + 1);
     }
     progress.end();
+    const DemoState& s = demo.state;
     bool ok = interrupt_signal() ||
               (sized ? write_png(output.temporary,
-                                 presented_image(demo.state.screen, width, height).data(), width,
-                                 height)
-                     : write_png(output.temporary, demo.state.screen, FRAME_WIDTH, FRAME_HEIGHT));
+                                 presented_image(s.screen, s.render_width, s.render_height, width,
+                                                 height).data(),
+                                 width, height)
+                     : write_png(output.temporary, s.screen, s.render_width, s.render_height));
     ok = ok && (interrupt_signal() || pending_commit(output));
     const int error = errno;
     demo_shutdown(demo);
@@ -178,10 +185,15 @@ int tool_capture(int argc, char** argv) {
         return tool_error("cannot start ffmpeg: %s", std::strerror(errno));
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The show is rendered at the 4:3 picture's size; the bars are added
-    // around it (at a 4:3 size there are none and the frames are as ever).
+    // The show is drawn at the render size and presented at the 4:3
+    // picture's size; the bars are added around it (at a 4:3 size there are
+    // none and the frames are as ever).
+    ToolRender render;
+    render.width = request.render_width;
+    render.height = request.render_height;
+    render.threads = request.threads;
     Demo demo = {};
-    if (!tool_startup(demo, c.picture.w, c.picture.h)) return tool_error("start-up failed");
+    if (!tool_startup(demo, c.picture.w, c.picture.h, render)) return tool_error("start-up failed");
     offline_set_frame_sink(capture_frame, &c);
 
     Progress progress(capture_frames(request));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/linux/options.h"
+#include "common/types.h"
 #include "common/worker_pool.h"
 #include "raytracer/raytracer.h"
 
@@ -33,11 +34,26 @@ template <typename Request>
 int set_size(Request& r, const char* value) {
     return option_size("--size", value, &r.width, &r.height);
 }
+template <typename Request>
+int set_render(Request& r, const char* value) {
+    return parse_render(value, &r.render_width, &r.render_height);
+}
+template <typename Request>
+int set_threads(Request& r, const char* value) {
+    return option_number("--threads", "a number of workers", value, 1, MAX_POOL_WORKERS,
+                         &r.threads);
+}
 
 const Option<CaptureRequest> CAPTURE_OPTIONS[] = {
     {"--capture", "a video file or a directory", set_out<CaptureRequest>, OPTION_OUTPUT},
     {"--fps", "frames per second", set_fps<CaptureRequest>},
-    {"--size", "a size such as 640x480", set_size<CaptureRequest>},
+    {"--size", "a size such as 640x480",
+     [](CaptureRequest& r, const char* v) {
+         r.size_given = true;
+         return set_size(r, v);
+     }},
+    {"--render", "a size such as 1440x1080", set_render<CaptureRequest>},
+    {"--threads", "a number of workers", set_threads<CaptureRequest>},
     {"--seconds", "a number of whole seconds",
      [](CaptureRequest& r, const char* v) {
          r.whole_show = false;
@@ -56,6 +72,8 @@ const Option<FrameRequest> FRAME_OPTIONS[] = {
     {"--out", "a PNG file", set_out<FrameRequest>, OPTION_OUTPUT_FILE},
     {"--fps", "frames per second", set_fps<FrameRequest>},
     {"--size", "a size such as 640x480", set_size<FrameRequest>},
+    {"--render", "a size such as 1440x1080", set_render<FrameRequest>},
+    {"--threads", "a number of workers", set_threads<FrameRequest>},
 };
 
 int set_scene_number(const char* flag, const char* value, uint32_t low, uint32_t* out) {
@@ -78,18 +96,8 @@ const Option<SceneRequest> SCENE_OPTIONS[] = {
     {"--step", "milliseconds between renders",
      [](SceneRequest& r, const char* v) { return set_scene_number("--step", v, 0, &r.step); }},
     {"--render", "a size such as 1440x1080",
-     [](SceneRequest& r, const char* v) {
-         if (int code = option_size("--render", v, &r.width, &r.height)) return code;
-         if (!render_size_supported(r.width, r.height))
-             return tool_fail("--render: %s is not 4:3 with a width a multiple of 160 from "
-                              "320 to 3840", v);
-         return 0;
-     }},
-    {"--threads", "a number of workers",
-     [](SceneRequest& r, const char* v) {
-         return option_number("--threads", "a number of workers", v, 1, MAX_POOL_WORKERS,
-                              &r.threads);
-     }},
+     [](SceneRequest& r, const char* v) { return parse_render(v, &r.width, &r.height); }},
+    {"--threads", "a number of workers", set_threads<SceneRequest>},
 };
 
 const Option<TexturesRequest> TEXTURES_OPTIONS[] = {
@@ -124,6 +132,14 @@ const Option<SongWavRequest> SONG_WAV_OPTIONS[] = {
 
 }  // namespace
 
+int parse_render(const char* value, int32_t* width, int32_t* height) {
+    if (int code = option_size("--render", value, width, height)) return code;
+    if (!render_size_supported(*width, *height))
+        return tool_fail("--render: %s is not 4:3 with a width a multiple of 160 from "
+                         "320 to 3840", value);
+    return 0;
+}
+
 SongPlayer song_player(PlayerChoice choice, const char* song) {
     if (choice == PlayerChoice::SHOW) return PLAYER_SHOW;
     if (choice == PlayerChoice::FULL) return PLAYER_FULL;
@@ -138,7 +154,12 @@ int parse_player(const char* value, PlayerChoice* choice) {
 }
 
 int parse_capture(int argc, char** argv, CaptureRequest& r) {
-    return parse_options(argc, argv, CAPTURE_OPTIONS, r);
+    if (int code = parse_options(argc, argv, CAPTURE_OPTIONS, r)) return code;
+    if (!r.size_given && r.render_width != FRAME_WIDTH) {
+        r.width = r.render_width;
+        r.height = r.render_height;
+    }
+    return 0;
 }
 
 int parse_frame(int argc, char** argv, FrameRequest& r) {

@@ -20,11 +20,20 @@ SongPlayer song_player(PlayerChoice choice, const char* song);
 int parse_player(const char* value, PlayerChoice* choice);
 constexpr uint32_t MAX_FPS = 1000;
 
+// --render WxH: a size render_size_supported accepts, else EXIT_USAGE after
+// one line that says which sizes are.
+int parse_render(const char* value, int32_t* width, int32_t* height);
+
 // --capture OUT [--fps N] [--size WxH] [--seconds S] [--song FILE] [--player show|full]
+// [--render WxH] [--threads N]
 struct CaptureRequest {
     const char* out = nullptr;   // a video file (.mp4, .mkv, .webm, ...) or a folder
     uint32_t fps = DEFAULT_FPS;
+    // --size; without it 640x480, or the render size when --render is given.
     int32_t width = 640, height = 480;
+    bool size_given = false;
+    int32_t render_width = 320, render_height = 240;   // --render
+    uint32_t threads = 0;                              // --threads; 0 when absent
     uint32_t seconds = DEMO_END_MS / 1000;   // 1 to 175, whole seconds
     bool whole_show = true;                  // no --seconds: up to DEMO_END_MS inclusive
     const char* song = nullptr;              // null: the show's own music
@@ -32,14 +41,16 @@ struct CaptureRequest {
 };
 int parse_capture(int argc, char** argv, CaptureRequest& request);
 
-// --frame MS --out FILE.png [--fps N] [--size WxH]
+// --frame MS --out FILE.png [--fps N] [--size WxH] [--render WxH] [--threads N]
 struct FrameRequest {
     uint32_t ms = 0;   // 0 to DEMO_END_MS, the show's last frame
     const char* out = nullptr;
     uint32_t fps = DEFAULT_FPS;
     // --size: the presented image, as --capture writes it; 0 x 0 when absent
-    // (the 320x240 frame itself).
+    // (the frame itself, at the render size).
     int32_t width = 0, height = 0;
+    int32_t render_width = 320, render_height = 240;   // --render
+    uint32_t threads = 0;                              // --threads; 0 when absent
 };
 int parse_frame(int argc, char** argv, FrameRequest& request);
 

@@ -30,10 +30,18 @@ bool song_usable(const char* path, SongPlayer player);
 // The lenient loader's lines (Module::load_notes), each after `prefix`.
 void print_load_notes(FILE* to, const Module& m, const char* prefix);
 
+// The size a tool draws the show at (--render) and its workers (--threads; 0:
+// TESSARYL_THREADS, else the default).
+struct ToolRender {
+    int32_t width = 320, height = 240;
+    uint32_t threads = 0;
+};
+
 // Selects the offline backend and runs the show's start-up without a window
 // and without music (demo_startup_offline) at width x height, a surface nobody
-// sees. False if start-up could not run.
-bool tool_startup(Demo& demo, int32_t width = 320, int32_t height = 240);
+// sees, drawing at `render`. False if start-up could not run.
+bool tool_startup(Demo& demo, int32_t width = 320, int32_t height = 240,
+                  const ToolRender& render = ToolRender());
 
 // The music as --song-wav writes it, into `out` (the show's own song unless
 // `song` names a module): 0 when written, INTERRUPTED, or an exit code after

@@ -46,8 +46,10 @@ void offline_set_quiet(bool quiet);   // no stderr copy
 // Display modes the fake driver reports: one device unless set otherwise.
 void offline_set_display_modes(const std::vector<std::vector<DisplayMode>>& devices);
 
-// Dialog: DIALOG_UNAVAILABLE unless a scripted answer is set.
-void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed);
+// Dialog: DIALOG_UNAVAILABLE unless a scripted answer is set. The offline
+// dialog offers the "native resolution" box when asked to (`native`: its answer).
+void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed,
+                               bool native = false);
 // What the last dialog was shown.
 const std::vector<std::string>& offline_dialog_texts();
 int32_t offline_dialog_preselected();

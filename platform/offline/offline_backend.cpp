@@ -31,6 +31,7 @@ struct OfflineState {
     DialogResult dialog_result = DIALOG_UNAVAILABLE;
     int32_t dialog_chosen = -1;
     bool dialog_windowed = false;
+    bool dialog_native = false;
     std::vector<std::string> dialog_texts;
     int32_t dialog_preselected = -1;
     bool fail_sound = false;
@@ -155,13 +156,14 @@ void sound_close() {
 }
 
 DialogResult setup_dialog(const char* const* texts, uint32_t count, int32_t preselected,
-                          int32_t* chosen, bool* windowed) {
+                          int32_t* chosen, bool* windowed, bool* native) {
     st().dialog_texts.assign(texts, texts + count);
     st().dialog_preselected = preselected;
     if (!st().dialog_scripted) return DIALOG_UNAVAILABLE;
     if (st().dialog_result == DIALOG_DEMO) {
         *chosen = st().dialog_chosen;
         *windowed = st().dialog_windowed;
+        if (native) *native = st().dialog_native;
     }
     return st().dialog_result;
 }
@@ -228,7 +230,8 @@ void offline_set_quiet(bool quiet) { st().quiet = quiet; }
 void offline_set_display_modes(const std::vector<std::vector<DisplayMode>>& devices) {
     st().devices = devices;
 }
-void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed) {
+void offline_set_dialog_answer(DialogResult result, int32_t chosen, bool windowed, bool native) {
+    st().dialog_native = native;
     st().dialog_scripted = true;
     st().dialog_result = result;
     st().dialog_chosen = chosen;

@@ -51,3 +51,8 @@ void sdl_wait_for_event(uint32_t timeout_ms);
 // The usable area of the first display (without panels and docks); false when
 // SDL cannot say.
 bool sdl_usable_screen(int32_t* width, int32_t* height);
+// The whole first display, as full screen covers it; false when SDL cannot say.
+bool sdl_desktop_size(int32_t* width, int32_t* height);
+// The window's drawable in pixels (what the picture's rectangle is cut from);
+// false while there is no window.
+bool sdl_drawable_size(int32_t* width, int32_t* height);

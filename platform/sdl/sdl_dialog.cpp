@@ -3,16 +3,20 @@
 // The dropped list of modes is a pop-up window of its own below the field, as
 // a drop-down list's is.
 //
+// The Linux program's dialog also has a "native resolution" check box, in a
+// row of its own below the buttons (the Windows template has no room for it).
+//
 // Mouse: the field or its button opens and closes the list, a row picks a mode,
-// a click toggles "Windowed" and presses "Demo" or "Die" (on release, over the
-// control that was pressed); a clicked control takes the keyboard.
+// a click toggles "Windowed" or "native resolution" and presses "Demo" or "Die"
+// (on release, over the control that was pressed); a clicked control takes the
+// keyboard.
 // Keys, as in a standard dialog: the keyboard starts on "Demo"; Tab and
-// Shift+Tab go round "Demo", "Die", the mode list and "Windowed" (the focused
-// one drawn with a dotted mark); Up, Down, Left and Right move between them
+// Shift+Tab go round "Demo", "Die", the mode list, "Windowed" and "native
+// resolution" (the focused one drawn with a dotted mark); Up, Down, Left and Right move between them
 // too, or, on the mode list, change the mode (also Home, End, Page Up, Page
 // Down); Alt+Down, Alt+Up and F4 open and close the list, in which the arrows
 // move and Enter keeps the mode; Space presses the focused button or toggles
-// "Windowed"; Enter presses the focused button, elsewhere "Demo"; Escape
+// the focused check box; Enter presses the focused button, elsewhere "Demo"; Escape
 // closes an open list (the mode it had comes back), otherwise it is "Die".
 // Closing the window, SIGINT and SIGTERM are "Die".
 #include <algorithm>
@@ -52,6 +56,7 @@ DialogItem item_at(const DialogLayout& l, int x, int y) {
     if (rect_contains(l.die, x, y)) return ITEM_DIE;
     if (rect_contains(l.combo, x, y)) return ITEM_COMBO;
     if (rect_contains(l.check, x, y)) return ITEM_CHECK;
+    if (rect_contains(l.native, x, y)) return ITEM_NATIVE;
     return ITEM_NONE;
 }
 
@@ -109,12 +114,17 @@ void activate(Dialog& d, DialogItem item) {
         d.view.windowed = !d.view.windowed;
         d.dirty = true;
     }
+    if (item == ITEM_NATIVE) {
+        d.view.native = !d.view.native;
+        d.dirty = true;
+    }
 }
 
 // The next control in Tab order (step 1) or the one before (step -1).
 void move_focus(Dialog& d, int step) {
+    const int stops = DIALOG_TAB_STOPS + (d.view.offers_native ? 1 : 0);
     const int at = int(d.view.focus) - int(ITEM_DEMO);
-    const int next = (at + step + DIALOG_TAB_STOPS) % DIALOG_TAB_STOPS;
+    const int next = (at + step + stops) % stops;
     d.view.focus = DialogItem(int(ITEM_DEMO) + next);
     d.dirty = true;
 }
@@ -360,7 +370,7 @@ bool create_window(Dialog& d) {
 }  // namespace
 
 DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int32_t preselected,
-                              int32_t* chosen, bool* windowed) {
+                              int32_t* chosen, bool* windowed, bool* native) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return DIALOG_UNAVAILABLE;
     // Without a screen nobody could answer: as if the dialog could not be created.
@@ -369,13 +379,15 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
         return DIALOG_UNAVAILABLE;
     Dialog d = {};
     d.text = dialog_text_open();
-    d.layout = dialog_layout(d.text);
+    d.layout = dialog_layout(d.text, native != nullptr);
     d.list = list_layout(d.layout, count);
     d.view.texts = mode_texts;
     d.view.count = count;
     d.view.selection = count == 0 ? -1 : std::min(std::max(preselected, 0), int32_t(count) - 1);
     d.view.list_hot = d.view.selection;
     d.view.focus = ITEM_DEMO;   // the template's first tab stop
+    d.view.offers_native = native != nullptr;
+    d.view.native = native && *native;
     d.dirty = true;
     // SDL drops a click that comes just after the window gained the keyboard;
     // a dialog takes it, as the first click on a fresh dialog is meant for it.
@@ -415,6 +427,7 @@ DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int
     if (d.result == DIALOG_DEMO) {
         *chosen = d.view.selection;
         *windowed = d.view.windowed;
+        if (native) *native = d.view.native;
     }
     return d.result;
 }

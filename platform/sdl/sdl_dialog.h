@@ -45,12 +45,15 @@ inline bool rect_contains(const DialogRect& r, int x, int y) {
 struct DialogLayout {
     int width, height;   // the window, with its border and sunken client edge
     DialogRect demo, die, combo, check, resolution, title;
+    DialogRect native;   // the "native resolution" box, below the buttons; empty without it
     int check_box;       // side of the check box's square
     int arrow_width;     // the combo's drop button and the list's scroll bar
     int item_height;     // one line of the drop-down list
     int list_height;     // room the template gives the dropped list below the field
 };
-DialogLayout dialog_layout(const DialogText& text);
+// With `native` the dialog grows by a row below the buttons for the "native
+// resolution" check box; the template's controls stay where they are.
+DialogLayout dialog_layout(const DialogText& text, bool native);
 
 // The dropped list of modes: rows shown, first row shown, highlighted row.
 struct DialogList {
@@ -62,9 +65,10 @@ struct DialogList {
 DialogList list_layout(const DialogLayout& layout, uint32_t count);
 
 // The controls that take the keyboard, in the template's order, which is the
-// order Tab goes round them.
-enum DialogItem { ITEM_NONE, ITEM_DEMO, ITEM_DIE, ITEM_COMBO, ITEM_CHECK };
-constexpr int DIALOG_TAB_STOPS = 4;   // ITEM_DEMO .. ITEM_CHECK
+// order Tab goes round them; the "native resolution" box, where there is one,
+// comes last.
+enum DialogItem { ITEM_NONE, ITEM_DEMO, ITEM_DIE, ITEM_COMBO, ITEM_CHECK, ITEM_NATIVE };
+constexpr int DIALOG_TAB_STOPS = 4;   // ITEM_DEMO .. ITEM_CHECK, and ITEM_NATIVE when offered
 
 // What the user has done so far.
 struct DialogView {
@@ -72,6 +76,8 @@ struct DialogView {
     uint32_t count;
     int32_t selection;    // -1 only for an empty list
     bool windowed;
+    bool offers_native;   // the "native resolution" box is there
+    bool native;
     bool list_open;
     int32_t list_top;     // first row shown in the dropped list
     int32_t list_hot;     // row under the pointer or the keyboard, -1 none

@@ -11,12 +11,14 @@ namespace {
 // client edge; controls in dialog units (x, y, w, h).
 constexpr int BORDER = 1, CLIENT_EDGE = 2, FRAME = BORDER + CLIENT_EDGE;
 constexpr int DIALOG_W = 119, DIALOG_H = 62;
+// The row the "native resolution" box adds below the buttons.
+constexpr int NATIVE_ROW_H = 12;
 struct Template {
     int x, y, w, h;
 };
 constexpr Template DEMO = {3, 45, 34, 13}, DIE = {80, 45, 34, 13}, COMBO = {48, 17, 66, 66},
                    CHECK = {34, 33, 49, 10}, RESOLUTION = {3, 19, 34, 8},
-                   TITLE = {3, 3, 111, 12};
+                   TITLE = {3, 3, 111, 12}, NATIVE = {34, 60, 80, 10};
 
 // Classic system colours, 0xRRGGBB.
 constexpr Uint32 FACE = 0xD4D0C8, HIGHLIGHT = 0xFFFFFF, SHADOW = 0x808080,
@@ -160,27 +162,28 @@ void draw_combo(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
 }
 
 void draw_check(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
-                const DialogView& v) {
-    const DialogRect& c = l.check;
+                const DialogView& v, const DialogRect& c, DialogItem item, bool checked,
+                const char* label) {
     DialogRect box = {c.x, c.y + (c.h - l.check_box) / 2, l.check_box, l.check_box};
     sunken_edge(s, box);
     // Held down, the box turns grey as a push button would.
-    fill(s, inset(box, 2), held(v, ITEM_CHECK) ? FACE : WINDOW);
-    if (v.windowed) check_mark(s, inset(box, 2));
+    fill(s, inset(box, 2), held(v, item) ? FACE : WINDOW);
+    if (checked) check_mark(s, inset(box, 2));
     const int label_x = box.x + box.w + 4, label_y = c.y + (c.h - text_height(text)) / 2;
-    draw_text(s, text, label_x, label_y, "Windowed", TEXT);
-    if (v.focus == ITEM_CHECK)
-        focus_mark(s, {label_x - 2, label_y - 1, text_width(text, "Windowed") + 4,
+    draw_text(s, text, label_x, label_y, label, TEXT);
+    if (v.focus == item)
+        focus_mark(s, {label_x - 2, label_y - 1, text_width(text, label) + 4,
                        text_height(text) + 2});
 }
 
 }  // namespace
 
-DialogLayout dialog_layout(const DialogText& text) {
+DialogLayout dialog_layout(const DialogText& text, bool native) {
     const int base_x = std::max(1, text_average_width(text)), base_y = text_height(text);
     DialogLayout l;
     l.width = 2 * FRAME + to_pixels_x(DIALOG_W, base_x);
-    l.height = 2 * FRAME + to_pixels_y(DIALOG_H, base_y);
+    l.height = 2 * FRAME + to_pixels_y(DIALOG_H + (native ? NATIVE_ROW_H : 0), base_y);
+    l.native = native ? place(NATIVE, base_x, base_y) : DialogRect{0, 0, 0, 0};
     l.demo = place(DEMO, base_x, base_y);
     l.die = place(DIE, base_x, base_y);
     l.check = place(CHECK, base_x, base_y);
@@ -233,7 +236,9 @@ void draw_dialog(SDL_Surface* s, const DialogLayout& l, const DialogText& text,
               "Quorvane/Tessaryl", TEXT);
     draw_text(s, text, l.resolution.x, l.resolution.y, "Resolution", TEXT);
     draw_combo(s, l, text, v);
-    draw_check(s, l, text, v);
+    draw_check(s, l, text, v, l.check, ITEM_CHECK, v.windowed, "Windowed");
+    if (v.offers_native)
+        draw_check(s, l, text, v, l.native, ITEM_NATIVE, v.native, "native resolution");
     draw_button(s, text, l.demo, "Demo", ITEM_DEMO, v);
     draw_button(s, text, l.die, "Die", ITEM_DIE, v);
 }

@@ -33,4 +33,4 @@ void sdl_raise_thread_priority();
 
 // Setup dialog (sdl_dialog.cpp)
 DialogResult sdl_setup_dialog(const char* const* mode_texts, uint32_t count, int32_t preselected,
-                              int32_t* chosen, bool* windowed);
+                              int32_t* chosen, bool* windowed, bool* native);

@@ -305,3 +305,19 @@ bool sdl_usable_screen(int32_t* width, int32_t* height) {
     *height = usable.h;
     return true;
 }
+
+bool sdl_desktop_size(int32_t* width, int32_t* height) {
+    SDL_Rect bounds = {};
+    if (!init_video() || SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+    *width = bounds.w;
+    *height = bounds.h;
+    return true;
+}
+
+bool sdl_drawable_size(int32_t* width, int32_t* height) {
+    int w = 0, h = 0;
+    if (!video.renderer || SDL_GetRendererOutputSize(video.renderer, &w, &h) != 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}

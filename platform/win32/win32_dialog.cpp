@@ -90,7 +90,8 @@ void centre_on_top(HWND dialog) {
 }  // namespace
 
 DialogResult win32_setup_dialog(const char* const* mode_texts, uint32_t count,
-                                int32_t preselected, int32_t* chosen, bool* windowed) {
+                                int32_t preselected, int32_t* chosen, bool* windowed,
+                                bool*) {
     run = DialogRun{mode_texts, count, preselected, false, DIALOG_UNAVAILABLE, -1, false};
     HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(SETUP_DIALOG), nullptr,
                                      setup_dialog_proc, 0);

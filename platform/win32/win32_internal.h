@@ -38,4 +38,5 @@ void win32_raise_thread_priority();
 
 // Setup dialog, resource 104 (win32_dialog.cpp)
 DialogResult win32_setup_dialog(const char* const* mode_texts, uint32_t count,
-                                int32_t preselected, int32_t* chosen, bool* windowed);
+                                int32_t preselected, int32_t* chosen, bool* windowed,
+                                bool* native);

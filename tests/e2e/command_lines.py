@@ -45,6 +45,11 @@ def dash(option, name):
                  f"(write ./{name} for a file of that name)")
 
 
+def NOT_RENDER_SIZE(size):
+    return exact(f"tessaryl: --render: {size} is not 4:3 with a width a multiple of 160 "
+                 "from 320 to 3840")
+
+
 NO_STDOUT = exact("tessaryl: cannot write to standard output: No space left on device")
 
 
@@ -151,6 +156,26 @@ CASES = [
     ("--scene 0 --time 2147483647 --frames 2 --step 1 --out s.png", 2,
      exact("tessaryl: --scene: --time, --frames and --step reach past 2147483647 ms"), []),
     ("--mode 1024", 2, exact("tessaryl: --mode: '1024' is not a size such as 1024x768"), []),
+    # Render sizes: 4:3, the width a multiple of 160 from 320 to 3840, in every
+    # mode that draws the show; "native" for the show alone.
+    ("--frame 0 --out f.png --render 1000x750", 2, NOT_RENDER_SIZE("1000x750"), []),
+    ("--capture cap --seconds 1 --render 640x360", 2, NOT_RENDER_SIZE("640x360"), []),
+    ("--frame 0 --out f.png --render 4000x3000", 2, NOT_RENDER_SIZE("4000x3000"), []),
+    ("--render 1000x750", 2, NOT_RENDER_SIZE("1000x750"), []),
+    ("--windowed --render big", 2,
+     exact("tessaryl: --render: 'big' is not a size such as 640x480"), []),
+    ("--frame 0 --out f.png --render native", 2,
+     exact("tessaryl: --render: 'native' is not a size such as 640x480"), []),
+    ("--frame 0 --out f.png --render", 2, needs("--render", "a size such as 1440x1080"), []),
+    ("--render", 2, needs("--render", "a size such as 1440x1080, or native"), []),
+    ("--frame 0 --out f.png --render 640x480 --render 960x720", 2, twice("--render"), []),
+    ("--frame 0 --out f.png --threads 0", 2,
+     exact("tessaryl: --threads: '0' is not a number of workers from 1 to 64"), []),
+    ("--capture cap --seconds 1 --threads 65", 2,
+     exact("tessaryl: --threads: '65' is not a number of workers from 1 to 64"), []),
+    ("--windowed --threads many", 2,
+     exact("tessaryl: --threads: 'many' is not a number of workers from 1 to 64"), []),
+    ("--frame 40 --fps 5 --render 640x480 --threads 2 --out f.png", 0, None, ["f.png"]),
     # Options in another order than the usage text's; the show's last frame.
     ("--frame 40 --fps 5 --out f.png", 0, None, ["f.png"]),
     ("--frame 175000 --fps 1 --out last.png", 0, None, ["last.png"]),
@@ -221,6 +246,36 @@ CASES = [
     ("--song-info @song", 0, None, [], [], CLOSED),
     ("--frame 0 --out f.png", 0, None, ["f.png"], [], CLOSED),
 ]
+
+
+# The size of the image written: --render draws the show at its size, which
+# is the image's unless --size says otherwise (the picture then letterboxed).
+SIZE_CASES = [
+    ("--frame 40 --fps 5 --out f.png", "f.png", 320, 240),
+    ("--frame 40 --fps 5 --render 480x360 --out f.png", "f.png", 480, 360),
+    ("--frame 40 --fps 5 --render 480x360 --size 800x360 --out f.png", "f.png", 800, 360),
+    ("--capture cap --seconds 1 --fps 1 --render 480x360", "cap/frames/000000.png", 480, 360),
+    ("--capture cap --seconds 1 --fps 1 --render 480x360 --size 640x360",
+     "cap/frames/000000.png", 640, 360),
+    ("--capture cap --seconds 1 --fps 1", "cap/frames/000000.png", 640, 480),
+]
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def check_size(exe, line, name, width, height):
+    with tempfile.TemporaryDirectory() as tmp:
+        run = subprocess.run([exe] + line.split(), cwd=tmp, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             timeout=120)
+        if run.returncode != 0:
+            return [f"exit code {run.returncode}: {run.stderr!r}"]
+        size = png_size(os.path.join(tmp, name))
+        return [] if size == (width, height) else [f"{name} is {size[0]}x{size[1]}, not {width}x{height}"]
 
 
 # On a terminal, a run that takes more than a second shows one progress line
@@ -328,7 +383,12 @@ def main():
         if problems:
             failures += 1
             print(f"FAIL tessaryl {line} on a terminal: " + "; ".join(problems))
-    total = len(CASES) + len(TERMINAL_CASES)
+    for line, name, width, height in SIZE_CASES:
+        problems = check_size(exe, line, name, width, height)
+        if problems:
+            failures += 1
+            print(f"FAIL tessaryl {line}: " + "; ".join(problems))
+    total = len(CASES) + len(TERMINAL_CASES) + len(SIZE_CASES)
     print(f"{total - failures} passed, {failures} failed")
     sys.exit(1 if failures else 0)
 

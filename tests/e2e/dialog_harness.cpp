@@ -25,9 +25,12 @@ int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     int32_t chosen = -1;
     bool windowed = false;
+    // With the "native resolution" box, as the program shows it.
+    bool native = false;
     DialogResult r = sdl_setup_dialog(pointers.data(), uint32_t(count), std::atoi(argv[2]), &chosen,
-                                      &windowed);
-    if (r == DIALOG_DEMO) std::printf("demo %d %d\n", int(chosen), windowed ? 1 : 0);
+                                      &windowed, &native);
+    if (r == DIALOG_DEMO)
+        std::printf("demo %d %d%s\n", int(chosen), windowed ? 1 : 0, native ? " native" : "");
     if (r == DIALOG_DIE) std::printf("die\n");
     if (r == DIALOG_UNAVAILABLE) std::printf("unavailable\n");
     SDL_Quit();

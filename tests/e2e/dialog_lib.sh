@@ -34,7 +34,9 @@ fail() {
 shot() { xwd -root -display "$DISPLAY" | convert xwd:- "$out/$1"; }
 
 # The dialog's geometry; dialog units map to pixels inside the 3-pixel frame
-# (border and sunken client edge) of a 119 x 62 unit client area. SDL draws the
+# (border and sunken client edge) of a 119 x 73 unit client area: the
+# template's 119 x 62 and the row of the "native resolution" box below the
+# buttons (DIALOG_UNITS_H). SDL draws the
 # window's surface through a renderer and replaces the X window for it at the
 # first drawing, so the window found by name may be gone a moment later: the
 # dialog is the window of that name that gets the keyboard, within 15 s (a
@@ -57,10 +59,11 @@ find_dialog() {
     DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
 }
 ux() { echo $(( DX + 3 + $1 * (DW - 6) / 119 )); }
-uy() { echo $(( DY + 3 + $1 * (DH - 6) / 62 )); }
+DIALOG_UNITS_H=73
+uy() { echo $(( DY + 3 + $1 * (DH - 6) / DIALOG_UNITS_H )); }
 # The combo box's field: as high as a line of its font plus 8 pixels.
 field_top() { uy 17; }
-field_bottom() { echo $(( $(uy 17) + (DH - 6) * 8 / 62 + 8 )); }
+field_bottom() { echo $(( $(uy 17) + (DH - 6) * 8 / DIALOG_UNITS_H + 8 )); }
 
 # dark IMAGE X0 Y0 X1 Y1: pixels darker than 40 % grey in [X0, X1) x [Y0, Y1).
 dark() {

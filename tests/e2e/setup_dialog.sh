@@ -8,7 +8,10 @@
 #     "Demo" starts the show in a window of the chosen mode.
 #  3. With the keys: Tab three times reaches "Windowed", Space ticks and
 #     unticks it, Enter starts the show full screen.
-# Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png, keys2.png).
+#  4. "native resolution", below the buttons: Tab four times reaches it, Space
+#     ticks it, Enter starts the show full screen, drawn at the size it picks.
+# Screenshots go to OUTDIR (dialog.png, list.png, ticked.png, keys.png, keys2.png,
+# native.png).
 # Usage: setup_dialog.sh TESSARYL OUTDIR
 set -u
 exe=$1
@@ -21,6 +24,12 @@ SHOW_NAME="^ Quorvane  /  Tessaryl \$"
 box() {
     local cx cy
     cx=$(( $(ux 34) + 3 )) cy=$(( ( $(uy 33) + $(uy 43) ) / 2 ))
+    echo $cx $((cy - 3)) $((cx + 7)) $((cy + 4))
+}
+# The same for the "native resolution" box.
+native_box() {
+    local cx cy
+    cx=$(( $(ux 34) + 3 )) cy=$(( ( $(uy 60) + $(uy 70) ) / 2 ))
     echo $cx $((cy - 3)) $((cx + 7)) $((cy + 4))
 }
 
@@ -92,6 +101,9 @@ expect_dark dialog.png "Die" 10 2000 $(( $(ux 80) + 4 )) $(( $(uy 45) + 4 )) \
 expect_dark dialog.png "between the buttons" 0 0 $(ux 40) $(uy 46) $(ux 77) $(uy 57)
 expect_dark dialog.png "left of the check box" 0 0 $(ux 3) $(uy 33) $(ux 30) $(uy 43)
 expect_dark dialog.png "Windowed not ticked" 0 0 $(box)
+expect_dark dialog.png "native resolution not ticked" 0 0 $(native_box)
+expect_dark dialog.png "native resolution's label" 10 2000 $(( $(ux 34) + 12 )) $(uy 60) \
+    $(ux 114) $(uy 70)
 
 xdotool key Escape
 for _ in $(seq 100); do
@@ -109,7 +121,7 @@ click $(ux 80) $(( ( $(field_top) + $(field_bottom) ) / 2 ))
 # The one mode, highlighted, in the list dropped below the field; a row is as
 # high as a line plus 2 pixels.
 lx0=$(( $(ux 48) + 3 )) lx1=$(( $(ux 114) - 3 ))
-ly0=$(( $(field_bottom) + 3 )) ly1=$(( $(field_bottom) + (DH - 6) * 8 / 62 ))
+ly0=$(( $(field_bottom) + 3 )) ly1=$(( $(field_bottom) + (DH - 6) * 8 / DIALOG_UNITS_H ))
 half=$(( (lx1 - lx0) * (ly1 - ly0) / 2 ))
 expect_dark_soon list.png "highlighted row" $half 100000 $lx0 $ly0 $lx1 $ly1
 click $(ux 80) $(( (ly0 + ly1) / 2 ))
@@ -130,4 +142,20 @@ xdotool key space
 expect_dark_soon keys2.png "Space unticks Windowed" 0 0 $(box)
 xdotool key Return
 expect_show 0
+grep "^tessaryl: renderer " "$out/show.err" | grep -q "drawn at 320x240; " ||
+    fail "the show is not drawn at 320x240: $(cat "$out/show.err")"
+
+# ---- 4. "native resolution": the show picks its size -------------------------
+"$exe" --stats >/dev/null 2>"$out/show.err" &
+app=$!
+find_dialog
+for _ in 1 2 3 4; do xdotool key Tab; sleep 0.1; done
+xdotool key space
+expect_dark_soon native.png "Space ticks native resolution" 8 49 $(native_box)
+expect_dark native.png "Windowed stays unticked" 0 0 $(box)
+xdotool key Return
+expect_show 0
+grep "^tessaryl: renderer " "$out/show.err" | grep -Eq "drawn at [0-9]+x[0-9]+ \(native\); " ||
+    fail "the show did not pick its size: $(cat "$out/show.err")"
+echo "ok: native resolution ticked, $(grep -o 'drawn at [0-9x]*' "$out/show.err")"
 echo "PASS"

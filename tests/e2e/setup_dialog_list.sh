@@ -34,7 +34,7 @@ expect_answer() {
     expect_exit_zero "$1"
     [ "$(cat "$out/answer")" = "$1" ] || fail "answer '$(cat "$out/answer")', expected '$1'"
 }
-item_height() { echo $(( (DH - 6) * 8 / 62 + 2 )); }
+item_height() { echo $(( (DH - 6) * 8 / DIALOG_UNITS_H + 2 )); }
 # The centre of visible row N of the dropped list.
 row_y() { echo $(( $(field_bottom) + 1 + $1 * $(item_height) + $(item_height) / 2 )); }
 open_list() {

@@ -61,9 +61,9 @@ overlay before
 [ "$text" = "-" ] || fail "an overlay before Tab: '$text'"
 key Tab
 # --start 30000, some frames later: segment 3 (29001 to 34000).
-expect_overlay tab '^00:3[0-3]\.[0-9]  seg 3  [0-9]+ fps$'
+expect_overlay tab '^00:3[0-3]\.[0-9]  seg 3  [0-9]+ fps  320x240$'
 key space
-expect_overlay paused '^00:3[0-3]\.[0-9]  seg 3  [0-9]+ fps  paused$'
+expect_overlay paused '^00:3[0-3]\.[0-9]  seg 3  [0-9]+ fps  320x240  paused$'
 held=$shot_path
 sleep 0.5
 shot still
@@ -87,7 +87,7 @@ expect_overlay home '^00:00\.0  seg 1 .* paused$'
 # From 0 the show plays again: segment 1 begins to draw, the time runs.
 key space
 sleep 0.6
-expect_overlay resumed '^00:0[0-9]\.[0-9]  seg [12]  [0-9]+ fps$'
+expect_overlay resumed '^00:0[0-9]\.[0-9]  seg [12]  [0-9]+ fps  320x240$'
 first=$shot_path
 sleep 0.5
 shot moving

@@ -38,7 +38,7 @@ expect_overlay() {
 }
 
 hold Tab 1.5
-expect_overlay "Tab held" '^00:3[0-9]\.[0-9]  seg [34]  [0-9]+ fps$'
+expect_overlay "Tab held" '^00:3[0-9]\.[0-9]  seg [34]  [0-9]+ fps  320x240$'
 xdotool keydown --window "$win" space
 sleep 1.2
 shot "Space held"
