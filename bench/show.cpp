@@ -1,5 +1,7 @@
 // The whole show's frame loop on the virtual clock at 60 frames per second,
-// presenting into an offline 640x480 surface and writing nothing. Reports the
+// presenting into an offline 640x480 surface and writing nothing; with
+// --render WxH the show is drawn at that size by --threads N workers and
+// presented unscaled into a surface of the same size. Reports the
 // frames per second of the whole run and, per timeline segment, the slowest
 // frame, the 99th percentile and the mean in milliseconds, and the peak
 // resident memory of the process (rss_peak_mib).
@@ -29,15 +31,21 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The show's start-up on the offline backend, without music; false (the
-// benchmark skipped) when it fails.
-bool start_show(Demo& demo, benchmark::State& state) {
+// The show's start-up on the offline backend, without music, drawn at the
+// options' size when at_render_size (else at 320x240); false (the benchmark
+// skipped) when it fails.
+bool start_show(Demo& demo, benchmark::State& state, bool at_render_size) {
     offline_reset();
     offline_set_quiet(true);
     platform_select(offline_backend());
     OfflineStartup how;
     how.width = 640;
     how.height = 480;
+    if (at_render_size && options.width != FRAME_WIDTH) {
+        how.width = how.render_width = options.width;
+        how.height = how.render_height = options.height;
+        how.threads = uint32_t(options.threads);
+    }
     if (demo_startup_offline(demo, how)) return true;
     state.SkipWithError("start-up failed");
     return false;
@@ -45,7 +53,7 @@ bool start_show(Demo& demo, benchmark::State& state) {
 
 void whole_show(benchmark::State& state) {
     Demo demo = {};
-    if (!start_show(demo, state)) return;
+    if (!start_show(demo, state, true)) return;
     SegmentTimes times;
     double all = 0;
     uint64_t total = 0;
@@ -80,7 +88,7 @@ const SegmentScene SEGMENT_SCENES[SEGMENT_COUNT] = {{6, false}, {7, true},  {0, 
 
 void segment_scenes(benchmark::State& state) {
     Demo demo = {};
-    if (!start_show(demo, state)) return;
+    if (!start_show(demo, state, false)) return;
     std::vector<uint32_t> frame(size_t(options.width) * size_t(options.height), 0);
     const RenderTarget target = {frame.data(), options.width, options.height};
     WorkerPool* pool = worker_pool_create(options.threads);
