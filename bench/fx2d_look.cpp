@@ -8,7 +8,8 @@
 // pixels at the right and the bottom. The "title" mode runs the title
 // segment's chain instead (blur, three radial smears, blur).
 //
-//   bench_fx2d_look [WIDTH [FRAMES [title]]]      (default 1440 120)
+//   bench_fx2d_look [WIDTH [FRAMES [title|smear]]]      (default 1440 120)
+// LOOK_DUMP=N writes frame N, exact beside reduced, to look.ppm.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,12 +130,29 @@ double mean_difference(const std::vector<double>& a, const std::vector<double>& 
     return sum / double(n);
 }
 
+// The exact frame and the reduced one side by side, as a PPM (for a look).
+void write_pair(const char* path, const Image& exact, const Image& sized, int32_t w, int32_t h) {
+    std::vector<double> reduced[3];
+    for (int c = 0; c < 3; ++c) reduced[c] = reduce(sized, w, h, c);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    std::fprintf(f, "P6 %d %d 255\n", 2 * FRAME_WIDTH, FRAME_HEIGHT);
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y) {
+        for (int32_t x = 0; x < FRAME_WIDTH; ++x)
+            for (int c = 2; c >= 0; --c) std::fputc(int((exact[size_t(y) * FRAME_WIDTH + x] >> (8 * c)) & 0xFF), f);
+        for (int32_t x = 0; x < FRAME_WIDTH; ++x)
+            for (int c = 2; c >= 0; --c) std::fputc(int(std::lrint(reduced[c][size_t(y) * FRAME_WIDTH + x])), f);
+    }
+    std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int32_t w = argc > 1 ? std::atoi(argv[1]) : 1440;
     const int32_t frames = argc > 2 ? std::atoi(argv[2]) : 120;
     const bool title = argc > 3 && std::strcmp(argv[3], "title") == 0;
+    const bool smear_only = argc > 3 && std::strcmp(argv[3], "smear") == 0;
     const int32_t h = w * 3 / 4;
     WorkerPool* pool = worker_pool_create(default_worker_count());
     SizedLayer layer;
@@ -152,8 +170,14 @@ int main(int argc, char** argv) {
     for (int32_t n = 1; n <= frames; ++n) {
         draw(exact, FRAME_WIDTH, FRAME_HEIGHT, n);
         draw(sized, w, h, n);
-        blur_decay(exact.data(), FRAME_WIDTH, FRAME_HEIGHT);
-        blur_decay_sized(layer, sized.data());
+        if (!smear_only) {
+            blur_decay(exact.data(), FRAME_WIDTH, FRAME_HEIGHT);
+            blur_decay_sized(layer, sized.data());
+        }
+        if (smear_only) {
+            radial_smear(exact.data(), 160, 120, 5);
+            radial_smear_sized(layer, sized.data());
+        }
         if (title) {
             for (int i = 0; i < 3; ++i) {
                 radial_smear(exact.data(), 160, 120, 5);
@@ -161,6 +185,9 @@ int main(int argc, char** argv) {
             }
             blur_decay(exact.data(), FRAME_WIDTH, FRAME_HEIGHT);
             blur_decay_sized(layer, sized.data());
+        }
+        if (const char* dump = std::getenv("LOOK_DUMP")) {
+            if (n == std::atoi(dump)) write_pair("look.ppm", exact, sized, w, h);
         }
         if (n % 10 != 0 && n != 1) continue;
         double d[3], bias[3];

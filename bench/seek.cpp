@@ -2,7 +2,8 @@
 // each segment's first second (the replay reaches back into the segment
 // before) and its last frame, from far away. Reports the slowest and the
 // fastest seek and the start-up cost of the song's snapshots. Goal: every seek
-// within 100 ms.
+// within 100 ms at 640x480 (the show drawn at 320x240); within 250 ms at
+// --render 1440x1080 with the pool of --threads N workers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include "driver/controls.h"
 #include "driver/offline_startup.h"
 #include "platform/offline/offline.h"
+#include "render_options.h"
 
 namespace {
+
+RenderOptions options;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -29,6 +33,9 @@ void seeks(benchmark::State& state) {
     how.height = 480;
     how.with_music = true;
     how.viewer.keys = true;
+    how.render_width = options.width;
+    how.render_height = options.height;
+    how.threads = uint32_t(options.threads);
     if (!demo_startup_offline(demo, how)) {
         state.SkipWithError("start-up failed");
         return;
@@ -80,4 +87,4 @@ void song_snapshots(benchmark::State& state) {
 
 BENCHMARK(seeks)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(song_snapshots)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+RENDER_BENCHMARK_MAIN(options)

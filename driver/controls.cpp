@@ -100,6 +100,8 @@ void start_controls(Demo& demo) {
     if (!c) return;
     c->start = keep_demo_start(demo);
     c->scratch_frame = alloc_array<uint32_t>(FRAME_PIXELS);
+    c->trail_work = alloc_array<uint32_t>(FRAME_PIXELS);
+    sized_layer_open(c->trail_layer, FRAME_WIDTH, FRAME_HEIGHT, nullptr);
     overlay_open(c->overlay, demo.settings.width, demo.settings.height);
     demo.presenter.overlay = &c->overlay;
     c->fps_mark = platform_tick_count();
@@ -115,6 +117,8 @@ void release_controls(Demo& demo) {
     if (c->songs.contexts) release_song_snapshots(c->songs);
     release_demo_start(c->start);
     release_array(c->scratch_frame, FRAME_PIXELS);
+    release_array(c->trail_work, FRAME_PIXELS);
+    sized_layer_close(c->trail_layer);
     release_array(c, 1);
     demo.controls = nullptr;
 }

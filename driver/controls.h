@@ -19,6 +19,13 @@
 // - Exactly, the tracer's remembered occluder: it is what the last shadow ray
 //   left, which may be many segments back (a scene without shadows keeps it),
 //   so the last frame of every segment before T is drawn, aside.
+// - Above 320x240 the trails are drawn at 320x240 for all but the last
+//   SIZED_REPLAY_FRAMES of those frames and enlarged into `work`, where the
+//   last ones are drawn at the render size: the older trails have been
+//   blurred by then as much as any enlargement (and a frame at 1440x1080 costs
+//   some thirty times one at 320x240). The tracer's occluder is not used
+//   there (every tile traces with a fresh context), so the segments' last
+//   frames are posed only.
 // - The music: the first 884-frame block at or after T (music/audio_seek.h).
 // The loop is a seek to 0. A pause holds the show clock and the sound device
 // together and moves the clock on by the time held when it ends.
@@ -32,6 +39,7 @@
 #include "video/overlay.h"
 
 constexpr uint32_t SEEK_REPLAY_FRAMES = 60;   // one second at 60 frames per second
+constexpr uint32_t SIZED_REPLAY_FRAMES = 12;  // of them, drawn at a render size above 320x240
 constexpr uint32_t SEEK_JUMP_MS = 10000;      // Left and Right
 
 struct DemoStart;
@@ -39,6 +47,8 @@ struct DemoStart;
 struct DemoControls {
     DemoStart* start;          // the show as at its first start
     uint32_t* scratch_frame;   // a frame the replay draws into and nobody shows
+    uint32_t* trail_work;      // 320x240: the trails a replay above 320x240 draws small
+    SizedLayer trail_layer;    // 320x240, for those frames
     SongSnapshots songs;       // empty when no music plays
     bool paused;
     bool over;                 // a start past the end: the show ends at the first pass

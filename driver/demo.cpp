@@ -17,7 +17,7 @@ const char* const TITLE = " Quorvane  /  Tessaryl ";
 void clear_frame(uint32_t* frame) { std::memset(frame, 0, FRAME_PIXELS * sizeof(uint32_t)); }
 
 void clear_render_frame(const DemoState& s, uint32_t* frame) {
-    std::memset(frame, 0, size_t(s.render_width) * size_t(s.render_height) * sizeof(uint32_t));
+    std::memset(frame, 0, render_pixels(s) * sizeof(uint32_t));
 }
 
 size_t scaled_pixels(const Demo& demo) {
@@ -60,6 +60,7 @@ void begin_startup(Demo& demo) {
 
     demo.layer = SizedLayer();
     demo.pool = nullptr;
+    demo.outline_art = nullptr;
     allocate_scenes(demo);
     s.scaled = alloc_array<uint32_t>(scaled_pixels(demo));
     s.font = alloc_array<uint32_t>(FONT_PIXELS);
@@ -155,6 +156,7 @@ void demo_shutdown(Demo& demo) {
     release_greetings(demo);
     release_scenes(demo);
     release_render_buffers(demo);
+    release_outlines(demo);
     release_particles(demo);
     release_array(s.font, FONT_PIXELS);
     release_array(s.scaled, scaled_pixels(demo));

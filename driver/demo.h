@@ -2,8 +2,10 @@
 // Everything here runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "common/types.h"
 #include "driver/settings.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/sized_layer.h"
@@ -20,6 +22,7 @@ struct AudioOutput;
 struct DemoControls;
 struct ModuleName;
 struct WorkerPool;
+struct OutlineArt;
 
 constexpr uint32_t DEMO_END_MS = 175000;
 
@@ -57,7 +60,19 @@ struct DemoState {
     uint8_t* grey_pictures[PICTURE_COUNT];   // the credit pictures at the render size
     uint8_t* final_grey;                     // the closing picture at the render size
     uint32_t* greeting_window;               // what the greeting pages add up to, a frame
+    // The outlines the pictures and greetings are drawn from above 320x240
+    // (OUTLINE 160); null where the program does not carry them: the 1-bit
+    // pictures are enlarged then, and the greeting pages turned as at 320x240.
+    const OutlineArt* outlines;
 };
+
+// The pixels of a frame at the state's render size, and whether that is the
+// show as made (320x240), where the pictures are frames and the greetings add
+// up in the scratch page.
+inline size_t render_pixels(const DemoState& s) {
+    return size_t(s.render_width) * size_t(s.render_height);
+}
+inline bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // What a viewer may do besides Escape: keys to pause, seek and show the time
 // overlay, the show again from its start when it ends, a start elsewhere than
@@ -95,6 +110,7 @@ struct Demo {
     uint32_t threads;
     WorkerPool* pool;
     SizedLayer layer;              // the 2D layer's scratch for the render size
+    OutlineArt* outline_art;       // loaded with the first size above 320x240, else null
 };
 
 // SONG resource `id` as the music opens it: its bytes looked up here, for the

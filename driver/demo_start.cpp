@@ -54,9 +54,8 @@ void restore_demo_start(Demo& demo, const DemoStart& start) {
     std::memcpy(s.text_particles->moved, start.moved, start.moved_count * sizeof(ParticlePoint));
     // As start-up leaves them; the greetings segment clears the scratch page's
     // window before every use.
-    const size_t pixels = size_t(s.render_width) * size_t(s.render_height);
-    std::memset(s.screen, 0, pixels * sizeof(uint32_t));
-    std::memset(s.work, 0, pixels * sizeof(uint32_t));
+    std::memset(s.screen, 0, render_pixels(s) * sizeof(uint32_t));
+    std::memset(s.work, 0, render_pixels(s) * sizeof(uint32_t));
 }
 
 void release_demo_start(DemoStart* start) {

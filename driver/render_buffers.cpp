@@ -10,6 +10,7 @@
 #include "common/worker_pool.h"
 #include "driver/steps.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/outlines.h"
 #include "raytracer/raytracer.h"
 
 namespace {
@@ -18,9 +19,6 @@ constexpr int FINAL_IMAGE = 188;
 // pictures[k] comes from IMAGE PICTURE_IMAGES[k]: the order the credits run in.
 constexpr int PICTURE_IMAGES[PICTURE_COUNT] = {151, 150, 152, 154, 153};
 
-size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
-
-bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // The sprite at the render size (sized_sprite_side: SPRITE_SIZE pixels of
 // 320x240), which the layer knows once it is open.
@@ -57,7 +55,32 @@ void load_grey_picture(const DemoState& s, uint8_t* grey, int id, uint32_t* scra
     std::memset(scratch, 0, FRAME_PIXELS * sizeof(uint32_t));
 }
 
+// The OUTLINE resource, parsed once, with scratch for the pool's workers; a
+// program without it (the Windows program) or a resource that does not parse
+// leaves it null, silently: the enlarged 1-bit pictures stand in.
+void load_outlines(Demo& demo) {
+    if (demo.outline_art) return;
+    ResourceBytes bytes = {nullptr, 0};
+    if (platform_load_resource(OUTLINE_RESOURCE, OUTLINE_RESOURCE_TYPE, &bytes) != RESOURCE_OK)
+        return;
+    OutlineArt* art = alloc_array<OutlineArt>(1);
+    if (!outline_art_load(*art, bytes.data, bytes.size)) {
+        release_array(art, 1);
+        return;
+    }
+    outline_art_prepare_workers(*art, worker_pool_size(demo.pool));
+    demo.outline_art = art;
+}
+
 }  // namespace
+
+void release_outlines(Demo& demo) {
+    if (!demo.outline_art) return;
+    outline_art_release(*demo.outline_art);
+    release_array(demo.outline_art, 1);
+    demo.outline_art = nullptr;
+    demo.state.outlines = nullptr;
+}
 
 void allocate_render_buffers(Demo& demo) {
     DemoState& s = demo.state;
@@ -67,6 +90,8 @@ void allocate_render_buffers(Demo& demo) {
     // the first size above it, and stay until shut-down.
     if (!exact_size(s) && !demo.pool)
         demo.pool = worker_pool_create(chosen_worker_count(demo.threads, std::getenv("TESSARYL_THREADS")));
+    if (!exact_size(s)) load_outlines(demo);
+    s.outlines = exact_size(s) ? nullptr : demo.outline_art;
     const size_t pixels = render_pixels(s);
     s.screen = alloc_array<uint32_t>(pixels);
     s.work = alloc_array<uint32_t>(pixels);
@@ -113,16 +138,22 @@ void close_worker_pool(Demo& demo) {
     demo.pool = nullptr;
 }
 
+// Above 320x240 the pictures are drawn from their outlines at the render
+// size; only without them is the 1-bit image enlarged.
 void load_final_picture(Demo& demo) {
     DemoState& s = demo.state;
     if (exact_size(s)) load_picture(s.final_picture, FINAL_IMAGE);
+    else if (s.outlines) draw_closing_picture_sized(*s.outlines, s.final_grey, s.render_width, s.render_height);
     else load_grey_picture(s, s.final_grey, FINAL_IMAGE, s.work);
 }
 
 void load_pictures(Demo& demo) {
     DemoState& s = demo.state;
+    static_assert(OUTLINE_CREDIT_PICTURES == PICTURE_COUNT, "the outlines' pictures in `pictures` order");
     for (int k = 0; k < PICTURE_COUNT; ++k) {
         if (exact_size(s)) load_picture(s.pictures[k], PICTURE_IMAGES[k]);
+        else if (s.outlines)
+            draw_credit_picture_sized(*s.outlines, s.grey_pictures[k], s.render_width, s.render_height, k);
         else load_grey_picture(s, s.grey_pictures[k], PICTURE_IMAGES[k], s.work);
     }
 }

@@ -1,5 +1,7 @@
 // Seeks: the show rebuilt at a time (see controls.h), and the segment starts
 // the keys go to.
+#include <cstring>
+
 #include "common/types.h"
 #include "driver/clock.h"
 #include "driver/controls.h"
@@ -28,38 +30,78 @@ bool ends_segment(uint32_t i) {
            (!drawing_segment(grid_time(i + 1), &next) || next != here);
 }
 
+// The 320x240 trails a replay above 320x240 drew, enlarged into `work` by
+// nearest neighbour (the presenter's mapping).
+void enlarge_trails(DemoState& s, const uint32_t* trails) {
+    const size_t w = size_t(s.render_width), h = size_t(s.render_height);
+    for (size_t y = 0; y < h; ++y) {
+        const uint32_t* row = trails + y * FRAME_HEIGHT / h * FRAME_WIDTH;
+        uint32_t* out = s.work + y * w;
+        for (size_t x = 0; x < w; ++x) out[x] = row[x * FRAME_WIDTH / w];
+    }
+}
+
+// The show at 320x240 drawing into `trails` and nobody's screen, for the
+// older replayed frames above 320x240: only its `work` is kept. The pictures
+// it adds to its screen are the scratch frame itself (whatever it holds).
+DemoState small_state(const DemoState& s, DemoControls& c) {
+    DemoState small = s;
+    small.render_width = FRAME_WIDTH;
+    small.render_height = FRAME_HEIGHT;
+    small.layer = &c.trail_layer;
+    small.screen = c.scratch_frame;
+    small.work = c.trail_work;
+    for (int k = 0; k < PICTURE_COUNT; ++k) small.pictures[k] = c.scratch_frame;
+    small.final_picture = c.scratch_frame;
+    small.greeting_window = nullptr;
+    return small;
+}
+
 // Runs the grid frames before t: drawn for the last SEEK_REPLAY_FRAMES of them
-// that draw into `work` and for the very last, posed for every other.
+// that draw into `work` and for the very last, posed for every other. Above
+// 320x240 all but the last SIZED_REPLAY_FRAMES of those are drawn at 320x240.
 void replay_before(Demo& demo, uint32_t t) {
     DemoState& s = demo.state;
+    DemoControls& c = *demo.controls;
     if (t == 0) return;
     uint32_t last = 0;   // the last grid frame before t
     while (grid_time(last + 1) < t) ++last;
-    uint32_t first_drawn = 0, counted = 0;
+    uint32_t first_drawn = 0, first_sized = 0, counted = 0;
     for (uint32_t i = last + 1; i-- > 0 && counted < SEEK_REPLAY_FRAMES;)
         if (draws_into_work(grid_time(i))) {
             first_drawn = i;
-            ++counted;
+            if (++counted == SIZED_REPLAY_FRAMES) first_sized = i;
         }
     if (counted < SEEK_REPLAY_FRAMES) first_drawn = 0;
     // From the finale on, which draws no scene into `work`, the trails are
     // never shown again.
     if (t > opening_bound(Segment::FINALE)) first_drawn = last + 1;
+    const bool exact = exact_size(s);
+    if (exact) first_sized = first_drawn;
     // A segment's last frame is drawn for the occluder alone, into scratch at
     // 320x240: drawn into `work` it would leave there trails that the frames
     // skipped after it would have worn away. Above 320x240 the tracer context
     // is not used (every tile starts a fresh one): those frames are posed.
-    const bool occluder_matters = s.render_width == FRAME_WIDTH;
     DemoState aside = s;
-    aside.screen = aside.work = demo.controls->scratch_frame;
+    aside.screen = aside.work = c.scratch_frame;
+    DemoState small = small_state(s, c);
+    if (!exact) std::memset(c.trail_work, 0, FRAME_PIXELS * sizeof(uint32_t));
+    bool small_drawn = false;
     for (uint32_t i = 0; i <= last; ++i) {
-        s.time_ms = aside.time_ms = grid_time(i);
-        if (i == last || (i >= first_drawn && draws_into_work(s.time_ms)))
+        s.time_ms = aside.time_ms = small.time_ms = grid_time(i);
+        const bool trail = i >= first_drawn && draws_into_work(s.time_ms);
+        if (i == last || (trail && i >= first_sized)) {
+            if (small_drawn) enlarge_trails(s, c.trail_work);
+            small_drawn = false;
             run_timeline(s, *demo.tracer);
-        else if (occluder_matters && ends_segment(i))
+        } else if (trail) {
+            run_timeline(small, *demo.tracer);
+            small_drawn = true;
+        } else if (exact && ends_segment(i)) {
             run_timeline(aside, *demo.tracer);
-        else
+        } else {
             pose_timeline(s);
+        }
     }
 }
 

@@ -47,12 +47,13 @@ void release_particles(Demo& demo);
 
 // The render size (render_buffers.cpp): its buffers, made for
 // demo.settings.render_width x render_height after the particles and
-// released before them (the worker pool made with the first size above
-// 320x240, closed at shut-down); and what start-up prepares at the size: the
-// closing picture, the particle sprite, the credit pictures and their
-// softening.
+// released before them (the worker pool and the outlines made with the first
+// size above 320x240, released at shut-down); and what start-up prepares at
+// the size: the closing picture, the particle sprite, the credit pictures and
+// their softening.
 void allocate_render_buffers(Demo& demo);
 void release_render_buffers(Demo& demo);
+void release_outlines(Demo& demo);
 void close_worker_pool(Demo& demo);
 void load_final_picture(Demo& demo);
 void prepare_particle_sprite(Demo& demo);

@@ -37,8 +37,6 @@ void load_picture(uint32_t* destination, int id, uint32_t pixel_count) {
         load_image(destination, bits.data, bits.size, pixel_count);
 }
 
-size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
-
 }  // namespace
 
 void allocate_particles(Demo& demo) {

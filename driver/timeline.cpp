@@ -19,6 +19,7 @@
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/outlines.h"
 #include "fx2d/sized_layer.h"
 #include "raytracer/raytracer.h"
 #include "raytracer/scene_slots.h"
@@ -38,9 +39,7 @@ static_assert(CREDIT_COUNT == PICTURE_COUNT, "credit k shows picture k");
 
 void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
 
-size_t render_pixels(const DemoState& s) { return size_t(s.render_width) * size_t(s.render_height); }
 void clear_screen(DemoState& s) { clear(s.screen, render_pixels(s)); }
-bool exact_size(const DemoState& s) { return s.render_width == FRAME_WIDTH; }
 
 // The frame's show time and what every segment derives from it.
 struct FrameTime {
@@ -152,8 +151,13 @@ void greetings(DemoState& s, TracerContext* tracer, const FrameTime& now) {
         double zoom = 3.0 + 2.0 * k - q;
         if (!(zoom > 0.0)) zoom = 0.0;
         const float page_zoom = float(zoom);
-        rotate_add_window_sized(layer, window, s.greeting_pages[k], s.greeting_tiles[k],
-                                float(angle), page_zoom);
+        // Above 320x240 the names are drawn from their outlines at this zoom,
+        // sharp however far the page is magnified.
+        if (s.outlines)
+            add_greeting_page_sized(*s.outlines, layer, window, k, float(angle), page_zoom);
+        else
+            rotate_add_window_sized(layer, window, s.greeting_pages[k], s.greeting_tiles[k],
+                                    float(angle), page_zoom);
         drawn = drawn || (page_zoom > 0.0f && page_zoom < 5.0f);
         const uint32_t fade = uint32_t(std::lrint(zoom * FADE_STEP * 255.0));
         if (drawn) fade_window_sized(layer, window, fade * 0x010101u);

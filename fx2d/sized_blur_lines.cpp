@@ -145,22 +145,42 @@ void filter_line_quad_sse2(const SizedLayer& layer, int worker, const SizedBlurA
     for (int32_t r = registers.from; r < registers.to; ++r)
         b[r] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a[r - 2], ta), _mm_mullo_epi16(a[r], tb)),
                              _mm_mullo_epi16(a[r + 2], tc));
+    const int16_t cb = int16_t(axis.bias), tb16 = int16_t(axis.top_bias);
+    const __m128i bias = _mm_set_epi16(tb16, cb, cb, cb, tb16, cb, cb, cb);
+    const __m128i bits = _mm_cvtsi32_si128(axis.fraction_bits);
+    const __m128i lose = decay ? _mm_set1_epi32(0x010101) : zero;
+    // Pixel i's two registers back to 8 bits, at out + i * out_step.
+    auto finish = [&](int32_t i, __m128i t0, __m128i t1) {
+        const __m128i v0 = _mm_sra_epi16(_mm_add_epi16(t0, bias), bits);
+        const __m128i v1 = _mm_sra_epi16(_mm_add_epi16(t1, bias), bits);
+        fx2d::store4(out + size_t(i) * out_step, _mm_subs_epu8(_mm_packus_epi16(v0, v1), lose));
+    };
     __m128i* from = b;
     __m128i* to = a;
     for (int32_t k = 0; k < axis.box_count; ++k) {
         const SizedBlurBox& box = axis.boxes[k];
         const __m128i reciprocal = _mm_set1_epi16(int16_t(uint16_t(box.reciprocal)));
         const __m128i shift = _mm_cvtsi32_si128(box.shift);
+        // The last box is only needed on the line itself, and goes straight
+        // out.
+        const bool last = k == axis.box_count - 1;
+        const int32_t lo = last ? 0 : span.from, hi = last ? count : span.to;
         __m128i sum0 = zero, sum1 = zero;
         for (int32_t m = 0; m < box.width; ++m) {
-            sum0 = _mm_add_epi16(sum0, from[2 * (span.from + box.first + m)]);
-            sum1 = _mm_add_epi16(sum1, from[2 * (span.from + box.first + m) + 1]);
+            sum0 = _mm_add_epi16(sum0, from[2 * (lo + box.first + m)]);
+            sum1 = _mm_add_epi16(sum1, from[2 * (lo + box.first + m) + 1]);
         }
         const __m128i* leaving = from + 2 * box.first;
         const __m128i* entering = from + 2 * (box.first + box.width);
-        for (int32_t r = registers.from; r < registers.to; r += 2) {
-            to[r] = _mm_srl_epi16(_mm_mulhi_epu16(sum0, reciprocal), shift);
-            to[r + 1] = _mm_srl_epi16(_mm_mulhi_epu16(sum1, reciprocal), shift);
+        for (int32_t r = 2 * lo; r < 2 * hi; r += 2) {
+            const __m128i t0 = _mm_srl_epi16(_mm_mulhi_epu16(sum0, reciprocal), shift);
+            const __m128i t1 = _mm_srl_epi16(_mm_mulhi_epu16(sum1, reciprocal), shift);
+            if (last) {
+                finish(r / 2, t0, t1);
+            } else {
+                to[r] = t0;
+                to[r + 1] = t1;
+            }
             sum0 = _mm_add_epi16(sum0, _mm_sub_epi16(entering[r], leaving[r]));
             sum1 = _mm_add_epi16(sum1, _mm_sub_epi16(entering[r + 1], leaving[r + 1]));
         }
@@ -168,15 +188,8 @@ void filter_line_quad_sse2(const SizedLayer& layer, int worker, const SizedBlurA
         from = to;
         to = t;
     }
-    const int16_t cb = int16_t(axis.bias), tb16 = int16_t(axis.top_bias);
-    const __m128i bias = _mm_set_epi16(tb16, cb, cb, cb, tb16, cb, cb, cb);
-    const __m128i bits = _mm_cvtsi32_si128(axis.fraction_bits);
-    const __m128i lose = decay ? _mm_set1_epi32(0x010101) : zero;
-    for (int32_t i = 0; i < count; ++i) {
-        const __m128i v0 = _mm_sra_epi16(_mm_add_epi16(from[2 * i], bias), bits);
-        const __m128i v1 = _mm_sra_epi16(_mm_add_epi16(from[2 * i + 1], bias), bits);
-        fx2d::store4(out + size_t(i) * out_step, _mm_subs_epu8(_mm_packus_epi16(v0, v1), lose));
-    }
+    if (axis.box_count == 0)
+        for (int32_t i = 0; i < count; ++i) finish(i, from[2 * i], from[2 * i + 1]);
 }
 
 #endif

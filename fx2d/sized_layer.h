@@ -84,11 +84,12 @@ void blur_decay_sized(SizedLayer& layer, uint32_t* frame);
 // the caller's thread; the same bytes. For tests and the tuning tool.
 void blur_decay_sized_plain(SizedLayer& layer, uint32_t* frame);
 
-// The timeline's radial smear at k: centre (160 k, 120 k), reach 1/32, the
-// source row taken from y - edge. What the in-place walk of radial_smear
-// would give at this size, but for the walk's chains of sources beyond
-// SIZED_SMEAR_DEPTH + 1 links (less than 1/128 of a pixel; see
-// sized_smear.cpp). Rows 0 .. edge - 1 are never written.
+// The timeline's radial smear at k (centre (160, 120) k, reach 1/32): every
+// pixel averaged with the one k times as far as radial_smear's source is from
+// the 320x240 pixel it lies in. What the in-place walk would give at this
+// size, but for the walk's chains of sources beyond SIZED_SMEAR_DEPTH + 1
+// links (less than 1/128 of a pixel; see sized_smear.cpp). Rows 0 .. edge - 1
+// are never written.
 void radial_smear_sized(SizedLayer& layer, uint32_t* frame);
 void radial_smear_sized_plain(SizedLayer& layer, uint32_t* frame);
 // The walk itself at k, pixel after pixel, in place: what radial_smear_sized

@@ -5,6 +5,7 @@
 
 #include "common/types.h"
 #include "fx2d/channels.h"
+#include "fx2d/channels_sse2.h"
 #include "fx2d/sized_bands.h"
 
 using fx2d::half_average;
@@ -21,6 +22,16 @@ constexpr int32_t SAMPLE_STEP = 9;
 
 // home.x * k: home points lie on an 8-pixel grid, so this is whole.
 int32_t scaled(const SizedLayer& layer, int32_t v) { return v * layer.half_k / 2; }
+
+// row[x] += source[x] for x in [from, to).
+void add_sprite_run(uint32_t* row, const uint32_t* source, int32_t from, int32_t to) {
+    int32_t x = from;
+#if defined(__SSE2__)
+    for (; x + 4 <= to; x += 4)
+        fx2d::store4(row + x, _mm_adds_epu8(fx2d::load4(row + x), fx2d::load4(source + x)));
+#endif
+    for (; x < to; ++x) row[x] = fx2d::add_pixel(row[x], source[x]);
+}
 
 }  // namespace
 
@@ -66,12 +77,9 @@ void draw_particles_sized(SizedLayer& layer, uint32_t* frame, const uint32_t* sp
             const int32_t to_row = top + side < end ? top + side : end;
             const int32_t from_col = left > edge ? left : edge;
             const int32_t to_col = left + side < w ? left + side : w;
-            for (int32_t y = from_row; y < to_row; ++y) {
-                uint32_t* row = frame + size_t(y) * w;
-                const uint32_t* source = sprite + size_t(y - top) * side - left;
-                for (int32_t x = from_col; x < to_col; ++x)
-                    row[x] = fx2d::add_pixel(row[x], source[x]);
-            }
+            for (int32_t y = from_row; y < to_row; ++y)
+                add_sprite_run(frame + size_t(y) * w, sprite + size_t(y - top) * side - left,
+                               from_col, to_col);
         }
     };
     run_sized_bands(layer, h, body);

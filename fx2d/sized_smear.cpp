@@ -28,18 +28,32 @@ namespace {
 constexpr int32_t SHIFT = 5;   // the source is 1/32 of the way to the centre
 constexpr int32_t LEVELS = SIZED_SMEAR_DEPTH + 1;
 
-int32_t centre_x(const SizedLayer& layer) { return FRAME_WIDTH / 4 * layer.half_k; }
-int32_t centre_y(const SizedLayer& layer) { return FRAME_HEIGHT / 4 * layer.half_k; }
-
-int32_t source_column(const SizedLayer& layer, int32_t x) {
-    return x - ((x - centre_x(layer)) >> SHIFT);
+// The smear at k moves every pixel by k times what radial_smear moves the
+// 320x240 pixel it lies in: radial_smear's displacements are whole pixels,
+// constant over runs of 32 columns (and rows), so the source of a pixel at k
+// is the same translation, k times as far, of its run of 32 k. The smear's
+// rounding, the rows whose source row is the row itself (rows 89 to 120 at
+// 320x240) and the point it holds still (about (176, 105): its floors and the
+// y - 1 row) are thus the exact smear's, scaled. k times a displacement is
+// taken in half pixels and floored at half-integer k.
+int32_t scaled_shift(const SizedLayer& layer, int32_t shift) {
+    const int32_t halves = layer.half_k * shift;
+    return halves >= 0 ? halves / 2 : -((-halves + 1) / 2);
 }
 
-// The source row of written row y (y >= edge): computed from y - edge, as
-// radial_smear computes it from y - 1.
+// The 320x240 column or row that pixel v of the render size lies in.
+int32_t exact_position(const SizedLayer& layer, int32_t v) { return 2 * v / layer.half_k; }
+
+int32_t source_column(const SizedLayer& layer, int32_t x) {
+    const int32_t column = exact_position(layer, x);
+    return x - scaled_shift(layer, (column - FRAME_WIDTH / 2) >> SHIFT);
+}
+
+// The source row of written row y (y >= edge): radial_smear computes it from
+// the row above, i = y - 1, as i - ((i - 120) >> 5).
 int32_t source_row(const SizedLayer& layer, int32_t y) {
-    const int32_t i = y - layer.edge;
-    return i - ((i - centre_y(layer)) >> SHIFT);
+    const int32_t i = exact_position(layer, y) - 1;
+    return y - scaled_shift(layer, 1 + ((i - FRAME_HEIGHT / 2) >> SHIFT));
 }
 
 bool walked_alone(const SizedLayer& layer, int32_t y) {

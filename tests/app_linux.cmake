@@ -18,3 +18,11 @@ if(TARGET tessaryl_linux_app)
            COMMAND linux_wav_portable_test --gtest_filter=WavWriter.*)
   set_tests_properties(linux_wav_writer_portable_path PROPERTIES LABELS "unit")
 endif()
+
+# --render native's arithmetic.
+if(TARGET tessaryl_linux_app)
+  add_executable(linux_native_render_test ${CMAKE_CURRENT_LIST_DIR}/app/linux_native_render_test.cpp)
+  target_include_directories(linux_native_render_test PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(linux_native_render_test PRIVATE tessaryl_linux_app GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(linux_native_render_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
+endif()

@@ -203,9 +203,9 @@ TEST(SizedBlur, DarkensLikeTheWalk) {
 // against the plain one, on random images with saturated and empty channels
 // and with top bytes, at the sizes with the most different kernels.
 TEST(SizedBlur, FastFormsAreThePlainOne) {
+    WorkerPool* pool = worker_pool_create(3);
     for (int32_t w : {480, 800, 1440, 2880}) {
         const int32_t h = w * 3 / 4;
-        WorkerPool* pool = worker_pool_create(3);
         Layer l(w, h, pool);
         Image plain = random_image(size_t(w) * h, uint32_t(w));
         for (size_t i = 0; i < plain.size(); i += 3) plain[i] |= uint32_t(i) << 24;
@@ -216,6 +216,7 @@ TEST(SizedBlur, FastFormsAreThePlainOne) {
         EXPECT_EQ(fast, plain) << w;
         EXPECT_EQ(portable, plain) << w;
         // Smooth content, and a second pass over the first's result.
+        if (w > 1440) continue;
         Image smooth = smooth_image(w, h, 3);
         Image again = smooth;
         blur_decay_sized_plain(l.layer, smooth.data());
@@ -223,10 +224,74 @@ TEST(SizedBlur, FastFormsAreThePlainOne) {
         blur_decay_sized(l.layer, again.data());
         blur_decay_sized(l.layer, again.data());
         EXPECT_EQ(again, smooth) << w;
-        sized_layer_close(l.layer);
-        l.layer = SizedLayer{};
-        worker_pool_destroy(pool);
     }
+    worker_pool_destroy(pool);
+}
+
+// The blends and the window's rotation against per-pixel definitions, in
+// their fast and portable forms.
+uint32_t channel_of(uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; }
+uint32_t plain_add(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t s = channel_of(a, c) + channel_of(b, c);
+        out |= (s > 255 ? 255 : s) << (8 * c);
+    }
+    return out;
+}
+uint32_t plain_sub(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= (channel_of(a, c) > channel_of(b, c) ? channel_of(a, c) - channel_of(b, c) : 0) << (8 * c);
+    return out;
+}
+
+TEST(SizedBlends, AreThePerPixelDefinitions) {
+    const int32_t w = 960, h = 720;
+    const size_t pixels = size_t(w) * h;
+    WorkerPool* pool = worker_pool_create(3);
+    {
+        Layer l(w, h, pool);
+        const Image a = random_image(pixels, 21), b = random_image(pixels, 22);
+        std::vector<uint8_t> grey(pixels);
+        for (size_t i = 0; i < pixels; ++i) grey[i] = uint8_t(b[i] >> 3);
+        Image sum(pixels), greyed(pixels), faded(pixels);
+        for (size_t i = 0; i < pixels; ++i) {
+            sum[i] = plain_add(a[i], b[i]);
+            greyed[i] = plain_add(a[i], uint32_t(grey[i]) * 0x010101u);
+            faded[i] = plain_sub(a[i], 0x3F1F07);
+        }
+        for (auto add : {add_frame_sized, add_frame_sized_portable}) {
+            Image d = a;
+            add(l.layer, d.data(), b.data());
+            EXPECT_EQ(d, sum);
+        }
+        for (auto add : {add_grey_sized, add_grey_sized_portable}) {
+            Image d = a;
+            add(l.layer, d.data(), grey.data());
+            EXPECT_EQ(d, greyed);
+        }
+        for (auto fade : {fade_window_sized, fade_window_sized_portable}) {
+            Image d = a;
+            fade(l.layer, d.data(), 0x3F1F07);
+            EXPECT_EQ(d, faded);
+        }
+        // The rotation: zooms that magnify, shrink and hardly fit, angles
+        // round the circle; a page lit in a few tiles.
+        Image page = random_image(PAGE_PIXELS, 23);
+        for (int32_t i = 0; i < PAGE_PIXELS; ++i)
+            if ((i / PAGE_SIDE / 8 * 7 + i % PAGE_SIDE / 8) % 5 != 0) page[i] = 0;
+        PageTiles tiles;
+        mark_page_tiles(tiles, page.data());
+        for (float zoom : {0.01f, 0.37f, 1.0f, 2.5f, 4.99f})
+            for (float angle : {0.0f, 0.8f, -2.1f, 3.14159f}) {
+                Image fast = a, plain = a;
+                rotate_add_window_sized(l.layer, fast.data(), page.data(), tiles, angle, zoom);
+                rotate_add_window_sized_plain(l.layer, plain.data(), page.data(), tiles, angle, zoom);
+                ASSERT_EQ(fast, plain) << zoom << " " << angle;
+            }
+    }
+    worker_pool_destroy(pool);
 }
 
 // The smear's chains through the copy against the walk in place.

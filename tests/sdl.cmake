@@ -38,8 +38,11 @@ if(TARGET tessaryl AND NOT WIN32)
   add_test(NAME e2e_show_stall
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_stall.sh $<TARGET_FILE:tessaryl>
                    ${CMAKE_SOURCE_DIR}/glyphs/glyphs_5x7.cpp ${sdl_e2e})
+  add_test(NAME e2e_show_render
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/show_render.sh $<TARGET_FILE:tessaryl>
+                   ${CMAKE_SOURCE_DIR}/glyphs/glyphs_5x7.cpp ${sdl_e2e})
   set_tests_properties(e2e_show_pacing_vsync e2e_show_pacing_sleep e2e_show_shape
-                       e2e_show_shape_bare e2e_show_hidden
+                       e2e_show_shape_bare e2e_show_hidden e2e_show_render
                        e2e_show_controls e2e_show_keys e2e_show_paused e2e_show_stall
                        PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

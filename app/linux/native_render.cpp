@@ -1,6 +1,7 @@
 #include "app/linux/native_render.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "common/types.h"
 #include "driver/controls.h"
@@ -16,7 +17,12 @@ RenderSize largest_render_size(int32_t width, int32_t height) {
     return {w, w * 3 / 4};
 }
 
-int64_t native_frame_budget_ns(int32_t refresh_hz) {
+int64_t native_frame_budget_ns(int32_t refresh_hz, const char* environment) {
+    if (environment && *environment) {
+        char* end = nullptr;
+        const long long ms = std::strtoll(environment, &end, 10);
+        if (*end == '\0' && ms >= 1 && ms <= 1000000) return ms * 1000000LL;
+    }
     const int64_t hz = refresh_hz > 0 ? refresh_hz : 60;
     return 1000000000LL * 3 / 4 / hz;
 }

@@ -22,9 +22,10 @@ RenderSize largest_render_size(int32_t width, int32_t height);
 // cheapest of the show.
 constexpr uint32_t NATIVE_TIMED_FRAMES[] = {6000, 35250, 45250, 90250, 112750};
 
-// How long a frame may take to count as in time: three quarters of the
-// display's period (the rest is the present and the scaling).
-int64_t native_frame_budget_ns(int32_t refresh_hz);
+// How long a frame may take to count as in time: `environment` milliseconds
+// (TESSARYL_NATIVE_MS, a whole number from 1 on) when set, else three
+// quarters of the display's period (the rest is the present and the scaling).
+int64_t native_frame_budget_ns(int32_t refresh_hz, const char* environment);
 
 // The largest size up to `limit` whose timed frames each took at most
 // budget_ns, trying from `limit` down (320x240 always qualifies). Draws the

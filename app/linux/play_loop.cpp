@@ -9,6 +9,7 @@
 #include "app/linux/play_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/linux/native_render.h"
@@ -132,10 +133,12 @@ RenderSize native_limit(const Demo& demo, RenderSize sustained) {
 }
 
 // --render native follows the window: a drawable of another size may change
-// the render size (which rebuilds the show at the time it stands at).
+// the render size (which rebuilds the show at the time it stands at). With
+// --stats a change is one line on stderr.
 struct NativeWatch {
     RenderSize sustained;            // measured while loading
     int32_t drawable_w, drawable_h;  // the drawable last looked at
+    bool report;
 };
 
 void follow_resizes(Demo& demo, NativeWatch& w) {
@@ -144,7 +147,11 @@ void follow_resizes(Demo& demo, NativeWatch& w) {
     w.drawable_w = dw;
     w.drawable_h = dh;
     const RenderSize size = native_limit(demo, w.sustained);
+    if (size.width == demo.state.render_width) return;
     demo_set_render_size(demo, size.width, size.height);
+    if (w.report)
+        std::fprintf(stderr, "tessaryl: the window is %dx%d; drawn at %dx%d (native)\n", dw, dh,
+                     demo.state.render_width, demo.state.render_height);
 }
 
 void report_display(const DemoSettings& settings, const DemoState& state) {
@@ -206,12 +213,15 @@ int play_paced(Demo& demo, const PlaybackOptions& options) {
     int code = 0;
     if (!start_up(demo, &code)) return code;
     NativeWatch native = {};
+    native.report = options.stats;
     if (demo.settings.native) {
         // Up to what fits the window now; the window may grow later, so the
         // machine is measured up to the surface.
         const RenderSize surface = largest_render_size(demo.settings.width, demo.settings.height);
         native.sustained = measure_native_size(
-            demo, surface, native_frame_budget_ns(sdl_present_info().rate_hz), sdl_now_ns);
+            demo, surface,
+            native_frame_budget_ns(sdl_present_info().rate_hz, std::getenv("TESSARYL_NATIVE_MS")),
+            sdl_now_ns);
         sdl_drawable_size(&native.drawable_w, &native.drawable_h);
         const RenderSize fits = native_limit(demo, native.sustained);
         demo_set_render_size(demo, fits.width, fits.height);

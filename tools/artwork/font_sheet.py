@@ -32,31 +32,48 @@ CENTRE = 9
 NARROW = 16
 WIDEST = 19          # M, W, m, w and the like are squeezed to this
 LEVEL = 120          # grey level from which a pixel is ink
+FACE = "DejaVuSans-Bold.ttf"
 
 
-def glyph(font, ch):
-    """The 32x32 mode "1" cell of one character."""
+def placement(font, ch):
+    """How the glyph of ch is drawn into its cell: the ink's left edge in the
+    big image (pixels of EM * SCALE per em, pen at x CELL * SCALE), the span
+    of the big image that becomes the cell's `width` columns from column `x`.
+    None for a glyph without ink. outlines.py places the outlines with it."""
     big = Image.new("L", (3 * CELL * SCALE, CELL * SCALE), 0)
     ImageDraw.Draw(big).text((CELL * SCALE, BASELINE * SCALE), ch, font=font, fill=255,
                              anchor="ls")
-    cell = Image.new("L", (CELL, CELL), 0)
     box = big.getbbox()
     if box is None:
-        return onebit.threshold(cell, LEVEL)
+        return None, big
     left, right = box[0], box[2]
     width = max(1, math.ceil((right - left) * CONDENSE / SCALE))
     span = width * SCALE / CONDENSE
     width = min(width, WIDEST)
-    reduced = big.resize((width, CELL), Image.BOX,
-                         box=(left, 0, left + span, CELL * SCALE))
     x = 1 if width > NARROW else CENTRE - width // 2
     assert x + width <= CELL - 2, ch
+    return (left, span, width, x), big
+
+
+def glyph(font, ch):
+    """The 32x32 mode "1" cell of one character."""
+    place, big = placement(font, ch)
+    cell = Image.new("L", (CELL, CELL), 0)
+    if place is None:
+        return onebit.threshold(cell, LEVEL)
+    left, span, width, x = place
+    reduced = big.resize((width, CELL), Image.BOX,
+                         box=(left, 0, left + span, CELL * SCALE))
     cell.paste(reduced, (x, 0))
     return onebit.threshold(cell, LEVEL)
 
 
+def sheet_font():
+    return ImageFont.truetype(onebit.font_path(FACE), EM * SCALE)
+
+
 def sheet():
-    font = ImageFont.truetype(onebit.font_path("DejaVuSans-Bold.ttf"), EM * SCALE)
+    font = sheet_font()
     image = Image.new("1", (16 * CELL, 8 * CELL), 0)
     for code in range(33, 127):
         image.paste(glyph(font, chr(code)), ((code % 16) * CELL, (code // 16) * CELL))
