@@ -225,6 +225,28 @@ void sized_greetings_post(benchmark::State& state) {
     }
 }
 
+// The closing sequence: 640 points swung out by 60 pixels of 320x240, each
+// drawing the sprite of SPRITE_SIZE k pixels.
+void sized_particles(benchmark::State& state) {
+    SizedCase c(state);
+    std::vector<ParticlePoint> home, moved(PARTICLE_CAPACITY);
+    for (int32_t y = 0; y < 240 && home.size() < PARTICLE_CAPACITY; y += 8)
+        for (int32_t x = 0; x < 320 && home.size() < PARTICLE_CAPACITY; x += 8)
+            if ((x / 8 + y / 8) % 2 == 0) home.push_back({x, y});
+    const int32_t side = sized_sprite_side(c.layer);
+    const std::vector<uint32_t> sprite = random_pixels(size_t(side) * side, 4);
+    std::vector<uint32_t> screen(c.pixels);
+    TextParticles particles = {home.data(), moved.data(), nullptr, uint32_t(home.size()),
+                               uint32_t(home.size())};
+    for (auto _ : state) {
+        clear_sized(c.layer, screen.data());
+        move_particles_sized(c.layer, particles, 60.0f);
+        draw_particles_sized(c.layer, screen.data(), sprite.data(), particles);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void sized_sizes(benchmark::internal::Benchmark* b) {
     b->Args({1440, 1})->Args({1440, 4})->Args({2880, 4})->Args({2880, 14});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -238,6 +260,7 @@ BENCHMARK(sized_add_frame)->Apply(sized_sizes);
 BENCHMARK(sized_title_post)->Apply(sized_sizes);
 BENCHMARK(sized_credits_post)->Apply(sized_sizes);
 BENCHMARK(sized_greetings_post)->Apply(sized_sizes);
+BENCHMARK(sized_particles)->Apply(sized_sizes);
 BENCHMARK(greetings_post)->Unit(benchmark::kMicrosecond);
 BENCHMARK(title_post)->Unit(benchmark::kMicrosecond);
 BENCHMARK(single_blur_decay)->Unit(benchmark::kMicrosecond);

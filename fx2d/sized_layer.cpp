@@ -16,12 +16,16 @@ constexpr int32_t MAX_WIDTH = 3840;
 constexpr int32_t WIDTH_STEP = 160;
 
 // The in-place walk of blur_decay at 320x240, measured on an impulse away
-// from the edges and averaged over the two pixels of a pair: content moves by
-// 4/9 of a pixel to the right and not at all vertically, and spreads with a
-// variance of 185/81 square pixels across and 7/9 down (the walk also leans
-// the spread along the diagonal, a covariance of 51/81, which a separable
-// filter cannot give).
-constexpr double WALK_SHIFT_X = 4.0 / 9.0;
+// from the edges and averaged over the two pixels of a pair (with exact
+// arithmetic): content moves by 4/9 of a pixel to the right and not at all
+// vertically, and spreads with a variance of 185/81 square pixels across and
+// 7/9 down (the walk also leans the spread along the diagonal, a covariance
+// of 51/81, which a separable filter cannot give). With its floors the walk
+// moves dim content less (0.23 to 0.33 of a pixel for a small block on black
+// or grey, 0.42 to 0.45 for a large one): a shift of 2/5 brings the trails of
+// bench_fx2d_look closest (worst mean difference 2.1/255 against 3.2/255 with
+// 4/9 at 1440x1080), while the variances are best left as measured.
+constexpr double WALK_SHIFT_X = 2.0 / 5.0;
 constexpr double WALK_SHIFT_Y = 0.0;
 constexpr double WALK_VARIANCE_X = 185.0 / 81.0;
 constexpr double WALK_VARIANCE_Y = 7.0 / 9.0;
@@ -42,8 +46,20 @@ size_t scratch_block_pixels(const SizedLayer& layer) {
     return size_t(layer.width) * size_t(layer.scratch_pitch) + 16;
 }
 
-// 16-bit values of one worker line buffer: four lines of four channels.
+// 16-bit values of one worker line buffer: four lines of four channels (a
+// multiple of 32, so every buffer starts on a 64-byte boundary after the
+// first).
 size_t line_values(const SizedLayer& layer) { return size_t(layer.line_pixels) * 4 * 4; }
+size_t lines_block_values(const SizedLayer& layer) {
+    return line_values(layer) * 2 * size_t(layer.worker_count) + 32;
+}
+
+// The first 64-byte boundary at or after p.
+template <typename T>
+T* aligned_64(T* p) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return p + ((64 - at % 64) % 64) / sizeof(T);
+}
 
 }  // namespace
 
@@ -73,12 +89,18 @@ bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPo
     // write into one cache line.
     layer.scratch_pitch = (height + 15) / 16 * 16;
     layer.scratch_block = alloc_array<uint32_t>(scratch_block_pixels(layer));
-    const uintptr_t at = reinterpret_cast<uintptr_t>(layer.scratch_block);
-    layer.scratch = layer.scratch_block + ((64 - at % 64) % 64) / sizeof(uint32_t);
+    layer.scratch = aligned_64(layer.scratch_block);
+    // The line buffers are read and written as whole SSE2 registers, at
+    // 16-byte boundaries (and each worker's on cache lines of its own), which
+    // the allocator does not promise on every target: one block, aligned here.
     layer.lines = alloc_array<SizedWorkerLines>(size_t(layer.worker_count));
+    layer.lines_block = alloc_array<uint16_t>(lines_block_values(layer));
+    uint16_t* next = aligned_64(layer.lines_block);
     for (int32_t w = 0; w < layer.worker_count; ++w)
-        for (uint16_t*& line : layer.lines[w].line)
-            line = alloc_array<uint16_t>(line_values(layer));
+        for (uint16_t*& line : layer.lines[w].line) {
+            line = next;
+            next += line_values(layer);
+        }
     layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH + 1) * width);
     layer.smear_runs = alloc_array<uint8_t>(size_t(SIZED_SMEAR_DEPTH + 1) * (width / 4));
     prepare_smear_tables(layer);
@@ -88,9 +110,7 @@ bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPo
 void sized_layer_close(SizedLayer& layer) {
     if (layer.scratch_block == nullptr) return;
     release_array(layer.scratch_block, scratch_block_pixels(layer));
-    for (int32_t w = 0; w < layer.worker_count; ++w)
-        for (uint16_t* line : layer.lines[w].line)
-            release_array(line, line_values(layer));
+    release_array(layer.lines_block, lines_block_values(layer));
     release_array(layer.lines, size_t(layer.worker_count));
     release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH + 1) * layer.width);
     release_array(layer.smear_runs, size_t(SIZED_SMEAR_DEPTH + 1) * (layer.width / 4));

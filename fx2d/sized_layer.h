@@ -65,6 +65,7 @@ struct SizedLayer {
     int32_t line_pixels;         // pixels of one worker line (with the blur's margins)
     int32_t line_margin;         // pixels before pixel 0 of a line
     SizedWorkerLines* lines;     // worker_count of them
+    uint16_t* lines_block;       // what was obtained for all the lines
     SizedBlurAxis blur_x, blur_y;
     int32_t* smear_columns;      // SIZED_SMEAR_DEPTH + 1 rows of width: the column after 1, 2, .. links
     uint8_t* smear_runs;         // the same rows of width / 4: 1 where four columns follow on

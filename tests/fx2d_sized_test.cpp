@@ -103,16 +103,19 @@ TEST(SizedLayer, At320TheExactOperations) {
     EXPECT_EQ(sized_sprite_side(l.layer), SPRITE_SIZE);
 }
 
-// The impulse response of the sized blur (linear away from the floors: a
-// bright impulse on black), measured like the walk's: its mean shift and
-// variance per axis are the walk's scaled by k.
+// What the sized blur does to a bright block on grey, measured like the
+// walk's impulse response: its mean shift (2/5 of a pixel to the right, the
+// walk's shift of dim content, which fits the trails best) and its variance
+// per axis (the walk's 185/81 and 7/9) scaled by k.
 TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
     for (int32_t w : {480, 640, 1440, 2880}) {
         Layer l(w, w * 3 / 4);
         const int32_t h = w * 3 / 4;
         const double k = w / 320.0;
         // The designed kernel.
-        EXPECT_NEAR(l.layer.blur_x.mean, -4.0 / 9.0 * k, 0.07) << w;
+        // Within what the 3-tap's 1/8 or 1/16 steps allow: at most 1/80 of a pixel
+        // of 320x240.
+        EXPECT_NEAR(l.layer.blur_x.mean, -0.4 * k, 0.05 + 0.0125 * k) << w;
         EXPECT_NEAR(l.layer.blur_y.mean, 0.0, 0.07) << w;
         EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15) << w;
         EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15) << w;
@@ -139,7 +142,7 @@ TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
                 const double v = value(x, y);
                 vx += v * (x - cx - mx) * (x - cx - mx), vy += v * (y - cy - my) * (y - cy - my);
             }
-        EXPECT_NEAR(mx, 4.0 / 9.0 * k, 0.1 * k) << w;
+        EXPECT_NEAR(mx, 0.4 * k, 0.1 * k) << w;
         EXPECT_NEAR(my, 0.0, 0.1 * k) << w;
         // The block adds (21^2 - 1) / 12 to each variance.
         EXPECT_NEAR(vx / s - 440.0 / 12.0, 185.0 / 81.0 * k * k, 0.15 * k * k) << w;
@@ -292,6 +295,47 @@ TEST(SizedBlends, AreThePerPixelDefinitions) {
             }
     }
     worker_pool_destroy(pool);
+}
+
+// The window at k: the mapping back to the page, and a smooth page turned
+// at k looking, reduced to 320x240, like the exact window.
+TEST(SizedWindow, LooksLikeTheExactWindow) {
+    {
+        Layer l(FRAME_WIDTH, FRAME_HEIGHT);
+        const PagePoint p = window_pixel_on_page(l.layer, 7, 11);
+        EXPECT_EQ(p.x, 96.0 + 7);
+        EXPECT_EQ(p.y, 136.0 + 11);
+    }
+    Image page(PAGE_PIXELS);
+    for (int32_t y = 0; y < PAGE_SIDE; ++y)
+        for (int32_t x = 0; x < PAGE_SIDE; ++x) {
+            const double v = 127.5 + 127.0 * std::sin(x * 0.05) * std::cos(y * 0.037);
+            page[size_t(y) * PAGE_SIDE + x] = uint32_t(std::lrint(v)) * 0x010101u;
+        }
+    PageTiles tiles;
+    mark_page_tiles(tiles, page.data());
+    for (int32_t w : {640, 1920}) {   // whole k, for a plain box
+        const int32_t h = w * 3 / 4, k = w / 320;
+        Layer l(w, h);
+        const PagePoint first = window_pixel_on_page(l.layer, 0, 0);
+        EXPECT_NEAR(first.x, 96.0 + 0.5 / k - 0.5, 1e-12);
+        for (float zoom : {0.6f, 1.7f}) {
+            Image exact(PAGE_PIXELS, 0), sized(size_t(w) * h, 0);
+            rotate_add_window_lit(exact.data(), page.data(), tiles, 0.9f, zoom);
+            rotate_add_window_sized(l.layer, sized.data(), page.data(), tiles, 0.9f, zoom);
+            double total = 0;
+            for (int32_t y = 0; y < FRAME_HEIGHT; ++y)
+                for (int32_t x = 0; x < FRAME_WIDTH; ++x) {
+                    double sum = 0;
+                    for (int32_t j = 0; j < k; ++j)
+                        for (int32_t i = 0; i < k; ++i)
+                            sum += sized[size_t(y * k + j) * w + x * k + i] & 0xFF;
+                    total += std::fabs(sum / (k * k) -
+                                       double(exact[size_t(136 + y) * PAGE_SIDE + 96 + x] & 0xFF));
+                }
+            EXPECT_LT(total / FRAME_PIXELS, 2.0) << w << " " << zoom;
+        }
+    }
 }
 
 // The smear's chains through the copy against the walk in place.
