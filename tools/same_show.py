@@ -15,6 +15,7 @@ The frames are the program's own PNGs:
   tessaryl --frame MS --out DIR/exact_MS.png
   tessaryl --frame MS --render WxH --out DIR/render_MS.png
 made by this tool with --tessaryl, or read from DIR as they are with --reuse.
+--regions says where a time over the limit differs: the mean over a 4x3 grid.
 --crops writes, for a few regions, the exact frame scaled up beside the
 render size's, each CROP_SCALE times the 320x240 region.
 
@@ -22,6 +23,7 @@ Exit code 1 when a time is over the limit, 2 for a usage error.
 
 usage: same_show.py --tessaryl BIN --dir DIR [--render 1440x1080]
                     [--threads N] [--reuse] [--limit 4] [--crops OUTDIR]
+                    [--times MS,MS...] [--regions]
 """
 import argparse
 import os
@@ -106,13 +108,20 @@ def load(path):
     return np.asarray(Image.open(path).convert("RGB"), dtype=np.float64)
 
 
-def difference(exact, native):
-    """Mean absolute difference per channel (R, G, B) of the blurred frames."""
+def difference_map(exact, native):
+    """|blurred exact - blurred reduced| per pixel and channel, margin left out."""
     reduced = area_reduce(native, EXACT_WIDTH, EXACT_HEIGHT)
     a = gaussian(exact, SIGMA)
     b = gaussian(reduced, SIGMA)
     keep = (slice(0, EXACT_HEIGHT - MARGIN), slice(0, EXACT_WIDTH - MARGIN))
-    return np.abs(a[keep] - b[keep]).mean(axis=(0, 1))
+    return np.abs(a[keep] - b[keep])
+
+
+def region_lines(d, across=4, down=3):
+    """The map's mean over a grid of regions (all channels), a line per row."""
+    h, w = d.shape[0] // down, d.shape[1] // across
+    return [" ".join(f"{d[y * h:(y + 1) * h, x * w:(x + 1) * w].mean():6.1f}"
+                     for x in range(across)) for y in range(down)]
 
 
 def render(tessaryl, t, path, extra):
@@ -151,6 +160,8 @@ def main():
     ap.add_argument("--limit", type=float, default=4.0)
     ap.add_argument("--crops", help="write the crops into this directory")
     ap.add_argument("--times", help="comma-separated times instead of the reference times")
+    ap.add_argument("--regions", action="store_true",
+                    help="for a time over the limit, the difference over a 4x3 grid of regions")
     args = ap.parse_args()
     if not args.reuse and not args.tessaryl:
         ap.error("--tessaryl is needed unless --reuse")
@@ -174,10 +185,14 @@ def main():
             sys.exit(f"{exact_path}: not {EXACT_WIDTH}x{EXACT_HEIGHT}")
         if native.shape[1] * 3 != native.shape[0] * 4:
             sys.exit(f"{native_path}: not a 4:3 frame")
-        d = difference(exact, native)
+        dmap = difference_map(exact, native)
+        d = dmap.mean(axis=(0, 1))
         worst = max(worst, d.max())
         mark = "" if d.max() <= args.limit else "  over"
         print(f"{t:7d} {segment(t):3d} {d[0]:6.2f} {d[1]:6.2f} {d[2]:6.2f}{mark}", flush=True)
+        if mark and args.regions:
+            for line in region_lines(dmap):
+                print(f"{'':12}{line}")
         if args.crops:
             frames[t] = (exact, native)
     print(f"largest {worst:.2f} (limit {args.limit:g})")
