@@ -54,6 +54,7 @@ DemoState small_state(const DemoState& s, DemoControls& c) {
     for (int k = 0; k < PICTURE_COUNT; ++k) small.pictures[k] = c.scratch_frame;
     small.final_picture = c.scratch_frame;
     small.greeting_window = nullptr;
+    small.outlines = nullptr;   // the greetings as at 320x240: turned pages
     return small;
 }
 

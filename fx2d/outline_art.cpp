@@ -36,9 +36,10 @@ struct Reader {
         ok = false;
         return 0;
     }
-    int32_t zigzag() {
-        const uint32_t v = varint();
-        return (v & 1) ? -int32_t(v >> 1) - 1 : int32_t(v >> 1);
+    int64_t zigzag() { return unzigzag(varint()); }
+    // 0, 1, 2, 3 .. to 0, -1, 1, -2 ..
+    static int64_t unzigzag(uint32_t v) {
+        return (v & 1) ? -int64_t(v >> 1) - 1 : int64_t(v >> 1);
     }
     float f32() {
         uint32_t bits = 0;
@@ -61,7 +62,7 @@ bool read_outlines(Reader& in, OutlineArt& art) {
         Outline& outline = art.outlines[o];
         outline.first_contour = art.contour_count;
         outline.contour_count = uint16_t(in.count(OUTLINE_MAX_CONTOURS - art.contour_count));
-        int32_t x = 0, y = 0;
+        int64_t x = 0, y = 0;   // each step checked: no sum leaves 2^32
         outline.min_x = outline.min_y = INT32_MAX;
         outline.max_x = outline.max_y = INT32_MIN;
         for (uint32_t c = 0; c < outline.contour_count && in.ok; ++c) {
@@ -71,18 +72,20 @@ bool read_outlines(Reader& in, OutlineArt& art) {
             if (contour.point_count == 0) in.ok = false;
             for (uint32_t p = 0; p < contour.point_count && in.ok; ++p) {
                 const uint32_t first = in.varint();
-                const uint32_t dx = first >> 1;
-                x += (dx & 1) ? -int32_t(dx >> 1) - 1 : int32_t(dx >> 1);
+                x += Reader::unzigzag(first >> 1);
                 y += in.zigzag();
                 // Within 2^20 units: placed, the points stay far from the
                 // limits of the doubles' exact integers.
-                if (x < -(1 << 20) || x > (1 << 20) || y < -(1 << 20) || y > (1 << 20))
+                if (x < -(1 << 20) || x > (1 << 20) || y < -(1 << 20) || y > (1 << 20)) {
                     in.ok = false;
-                art.points[art.point_count++] = {x, y, (first & 1) != 0};
-                if (x < outline.min_x) outline.min_x = x;
-                if (x > outline.max_x) outline.max_x = x;
-                if (y < outline.min_y) outline.min_y = y;
-                if (y > outline.max_y) outline.max_y = y;
+                    break;
+                }
+                const OutlinePoint point = {int32_t(x), int32_t(y), (first & 1) != 0};
+                art.points[art.point_count++] = point;
+                if (point.x < outline.min_x) outline.min_x = point.x;
+                if (point.x > outline.max_x) outline.max_x = point.x;
+                if (point.y < outline.min_y) outline.min_y = point.y;
+                if (point.y > outline.max_y) outline.max_y = point.y;
             }
         }
         if (outline.contour_count == 0) outline.min_x = outline.min_y = outline.max_x = outline.max_y = 0;

@@ -255,9 +255,9 @@ void raster_begin(RasterPath& path, const RasterMemory& memory, int32_t width, i
     path = {};
     path.lines = memory.lines;
     path.order = memory.order;
-    path.width = width;
-    path.height = height;
-    path.top_row = height;
+    path.width = width < RASTER_MAX_WIDTH ? width : RASTER_MAX_WIDTH;
+    path.height = height < RASTER_MAX_HEIGHT ? height : RASTER_MAX_HEIGHT;
+    path.top_row = path.height;
     path.end_row = 0;
 }
 

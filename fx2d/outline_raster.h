@@ -100,6 +100,8 @@ void raster_scratch_close(RasterScratch& scratch);
 using RasterRowSink = void (*)(void* target, int32_t row, int32_t first, int32_t end,
                                const uint8_t* coverage);
 
+// A target of at most RASTER_MAX_WIDTH x RASTER_MAX_HEIGHT (a larger one is
+// cut to that).
 void raster_begin(RasterPath& path, const RasterMemory& memory, int32_t width, int32_t height);
 // Contours in target pixels (doubles); a contour is closed by the next
 // raster_move_to or by raster_fill.

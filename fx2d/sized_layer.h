@@ -20,7 +20,7 @@
 
 constexpr int32_t SIZED_BAND_ROWS = 8;      // rows (or columns) of one pool task
 constexpr int32_t SIZED_BLUR_BAND = 32;     // lines of one task of the blur's passes
-constexpr int32_t SIZED_BLUR_BOXES = 3;     // running-sum boxes a blur axis holds at most
+constexpr int32_t SIZED_BLUR_BOXES = 2;     // running-sum boxes a blur axis holds at most
 constexpr int32_t SIZED_SMEAR_DEPTH = 6;    // links of the smear's in-place chain followed
 
 // One axis of the sized blur: a 3-tap kernel (weights at offsets -1, 0, +1,

@@ -1,7 +1,9 @@
 // The coverage rasteriser on shapes whose areas are known, and the OUTLINE
-// art drawn at sizes: at 320x240 it lands on the 1-bit artwork and on the
-// greeting pages of today's show; at larger sizes its bytes are held by
-// goldens, the same on every target and for every worker count.
+// art drawn at sizes: at 320x240 it lands on the 1-bit artwork (the pictures,
+// the font sheet's cells) and on the greeting pages of today's show; at
+// larger sizes it reduces to that and lands where the sized page turn puts
+// the pages, and its bytes are held by goldens, the same on every target and
+// for every worker count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +17,14 @@
 #include "common/types.h"
 #include "common/worker_pool.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/outline_draw.h"
 #include "fx2d/outline_raster.h"
 #include "fx2d/outlines.h"
 #include "fx2d/sized_layer.h"
-#include "golden_image.h"
-#include "scene_fixture.h"
 #include "platform/backend.h"
 #include "platform/offline/offline.h"
+#include "golden_image.h"
+#include "scene_fixture.h"
 
 namespace {
 
@@ -622,6 +625,10 @@ TEST_F(Fx2dOutlines, LoaderRejectsEveryTruncationAndSurvivesDamage) {
         damaged[i] ^= 0x5A;
     }
     std::printf("%d of %u damaged resources accepted\n", accepted, (bytes.size + 6) / 7);
+    // A point 2^29 units out (the fuzzer once summed such deltas past 32 bits).
+    const uint8_t far_point[] = {'O', 'U', 'T', 'L', 1, 6, 1, 1, 1,
+                                 0x81, 0x80, 0x80, 0x80, 0x08, 0x00};
+    EXPECT_FALSE(outline_art_load(*scratch, far_point, sizeof far_point));
     outline_art_release(*scratch);
     release(scratch, sizeof(OutlineArt));
 }
@@ -659,4 +666,54 @@ TEST_F(Fx2dOutlines, PicturesAtEverySizeReduceToThePictureAt320x240) {
             EXPECT_LT(mean, size.width % 320 == 0 ? 0.1 : 2.0) << size.width << " picture " << p;
         }
     }
+}
+
+namespace {
+
+struct CellTarget {
+    uint8_t* grey;   // 32x32
+};
+
+void cell_row(void* target, int32_t row, int32_t first, int32_t end, const uint8_t* coverage) {
+    uint8_t* out = static_cast<CellTarget*>(target)->grey + row * 32;
+    for (int32_t c = first; c < end; ++c) out[c] = coverage[c];
+}
+
+}  // namespace
+
+TEST_F(Fx2dOutlines, SheetGlyphsLandOnTheFontSheetsCells) {
+    // Each glyph the greetings draw, filled into a 32x32 cell with the
+    // sheet's transform and thresholded at the sheet's level (120), against
+    // its cell of IMAGE 158.
+    ResourceBytes bits{};
+    ASSERT_EQ(platform_load_resource(158, "IMAGE", &bits), RESOURCE_OK);
+    std::vector<uint32_t> sheet(FONT_PIXELS, 0);
+    load_image(sheet.data(), bits.data, bits.size, FONT_PIXELS);
+    int glyphs = 0, differ = 0, lit = 0, worst = 0;
+    for (int code = 0; code < OUTLINE_SHEET_CODES; ++code) {
+        if (!art->sheet_has[code]) continue;
+        uint8_t grey[32 * 32] = {};
+        CellTarget target = {grey};
+        RasterPath path;
+        begin_art_path(path, *art, 32, 32);
+        trace_outline(path, *art, art->sheet[code].outline,
+                      placement_transform(art->sheet[code], 1.0));
+        fill_art_path(path, *art, nullptr, cell_row, &target);
+        int glyph_differ = 0;
+        for (int r = 0; r < 32; ++r)
+            for (int c = 0; c < 32; ++c) {
+                const bool ink = sheet[((code / 16) * 32 + r) * FONT_WIDTH + (code % 16) * 32 + c];
+                lit += ink;
+                glyph_differ += (grey[r * 32 + c] >= 120) != ink;
+            }
+        ++glyphs;
+        differ += glyph_differ;
+        worst = glyph_differ > worst ? glyph_differ : worst;
+    }
+    std::printf("%d sheet glyphs: %d of %d lit pixels differ, at most %d in one\n", glyphs,
+                differ, lit, worst);
+    // Measured: 45 glyphs, 34 of 7,424 lit pixels (0.5 %), 3 at most in one.
+    EXPECT_GT(glyphs, 40);
+    EXPECT_LT(differ * 100, lit * 2);
+    EXPECT_LE(worst, 8);
 }

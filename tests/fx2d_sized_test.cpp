@@ -117,8 +117,8 @@ TEST(SizedBlur, SpreadIsTheWalksScaledByK) {
         // of 320x240.
         EXPECT_NEAR(l.layer.blur_x.mean, -0.4 * k, 0.05 + 0.0125 * k) << w;
         EXPECT_NEAR(l.layer.blur_y.mean, 0.0, 0.07) << w;
-        EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15) << w;
-        EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15) << w;
+        EXPECT_NEAR(l.layer.blur_x.variance, 185.0 / 81.0 * k * k, 0.15 + 0.002 * k * k) << w;
+        EXPECT_NEAR(l.layer.blur_y.variance, 7.0 / 9.0 * k * k, 0.15 + 0.002 * k * k) << w;
         // And what the filter does: a 21x21 block of 255 in the middle of a
         // grey 64, so that no floor reaches 0, less the grey as it comes out.
         Image frame(size_t(w) * h, 0x40);
@@ -470,6 +470,11 @@ TEST(SizedLayer, WorkerCountsGiveTheSameBytes) {
         }
         EXPECT_EQ(results[0], results[1]) << w;
         EXPECT_EQ(results[0], results[2]) << w;
+        // And the same bytes on every target (natively, under Wine and as
+        // WebAssembly, where the portable forms run).
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t p : results[0]) hash = (hash ^ p) * 1099511628211ull;
+        EXPECT_EQ(hash, w == 640 ? 0xe76974332679c958ull : 0x347b88ec39c1403eull) << std::hex << hash;
     }
 }
 
