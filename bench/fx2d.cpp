@@ -3,6 +3,8 @@
 // does them, the window add and the blur, at a time when three pages are in
 // their zoom range) and the title sphere (blur, three radial
 // smears, blur). Random content: the filters take the same time on any.
+// The sized_ cases run the same segments' 2D work at the render size
+// (arguments: width, worker count) through fx2d/sized_layer.h.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

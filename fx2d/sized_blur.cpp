@@ -14,9 +14,9 @@ namespace {
 
 constexpr uint32_t DECAY_CHANNELS = 3;   // blue, green, red; the top byte keeps its value
 
-// Filters channel `channel` of one line of `count` pixels in place: the
-// plain form, value by value. `in` and `out` are line buffers (line_pixels
-// values) whose value `margin` is pixel 0.
+// One channel of a line, value by value, in place in `a` (`size` values,
+// zero beyond them; `b` is the other buffer): the 3-tap, then each box as the
+// floor of its mean, summed afresh for every value.
 void filter_channel_plain(const SizedBlurAxis& axis, uint16_t* a, uint16_t* b, int32_t size) {
     auto at = [size](const uint16_t* line, int32_t i) -> uint32_t {
         return i >= 0 && i < size ? line[i] : 0u;
@@ -41,8 +41,9 @@ void filter_channel_plain(const SizedBlurAxis& axis, uint16_t* a, uint16_t* b, i
     if (from != a) std::memcpy(a, from, size_t(size) * sizeof(uint16_t));
 }
 
-// Line `count` pixels long, read with stride `in_step` from `in` and written
-// with stride `out_step` to `out`.
+// A line `count` pixels long, read with stride `in_step` from `in` and
+// written with stride `out_step` to `out`, a channel at a time, with the
+// line's margins of zeros on both sides.
 void filter_line_plain(const SizedLayer& layer, const SizedBlurAxis& axis, const uint32_t* in,
                        int32_t in_step, uint32_t* out, int32_t out_step, int32_t count,
                        bool decay) {

@@ -54,6 +54,10 @@ size_t lines_block_values(const SizedLayer& layer) {
     return line_values(layer) * 2 * size_t(layer.worker_count) + 32;
 }
 
+size_t chain_runs_count(const SizedLayer& layer) {
+    return size_t(layer.worker_count) * (SIZED_SMEAR_DEPTH + 1) * size_t(layer.width);
+}
+
 // The first 64-byte boundary at or after p.
 template <typename T>
 T* aligned_64(T* p) {
@@ -101,8 +105,9 @@ bool sized_layer_open(SizedLayer& layer, int32_t width, int32_t height, WorkerPo
             line = next;
             next += line_values(layer);
         }
-    layer.smear_columns = alloc_array<int32_t>(size_t(SIZED_SMEAR_DEPTH + 1) * width);
-    layer.smear_runs = alloc_array<uint8_t>(size_t(SIZED_SMEAR_DEPTH + 1) * (width / 4));
+    layer.smear_base_runs = alloc_array<SizedSmearRun>(2 * size_t(width));
+    layer.smear_base_of = alloc_array<int32_t>(2 * size_t(width));
+    layer.smear_chain_runs = alloc_array<SizedSmearRun>(chain_runs_count(layer));
     prepare_smear_tables(layer);
     return true;
 }
@@ -112,8 +117,9 @@ void sized_layer_close(SizedLayer& layer) {
     release_array(layer.scratch_block, scratch_block_pixels(layer));
     release_array(layer.lines_block, lines_block_values(layer));
     release_array(layer.lines, size_t(layer.worker_count));
-    release_array(layer.smear_columns, size_t(SIZED_SMEAR_DEPTH + 1) * layer.width);
-    release_array(layer.smear_runs, size_t(SIZED_SMEAR_DEPTH + 1) * (layer.width / 4));
+    release_array(layer.smear_base_runs, 2 * size_t(layer.width));
+    release_array(layer.smear_base_of, 2 * size_t(layer.width));
+    release_array(layer.smear_chain_runs, chain_runs_count(layer));
     layer = SizedLayer{};
 }
 

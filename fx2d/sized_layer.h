@@ -30,8 +30,9 @@ constexpr int32_t SIZED_SMEAR_DEPTH = 6;    // links of the smear's in-place cha
 // is taken as (sum * reciprocal) >> (16 + shift), with reciprocal =
 // ceil(2^(16 + shift) / width) < 65536, exact on flat runs. `bias` is added
 // to blue, green and red before the last shift back to 8 bits, `top_bias` to
-// the top byte (which rounds to nearest: it has no decay to match). Offsets are those a pixel reads from
-// (a tap at -1 reads its left or upper neighbour).
+// the top byte (which rounds to nearest: it has no decay to match). Offsets
+// are those a pixel reads from (a tap at -1 reads its left or upper
+// neighbour).
 struct SizedBlurBox {
     int32_t first, width;
     uint32_t reciprocal;
@@ -53,12 +54,18 @@ struct SizedWorkerLines {
     uint16_t* line[2];
 };
 
+// Columns first .. end - 1 whose source column (after one or more links of
+// the smear's chains) is the column + offset.
+struct SizedSmearRun {
+    int32_t first, end, offset;
+};
+
 struct SizedLayer {
     int32_t width, height;
     int32_t half_k;              // width / 160
     int32_t edge;                // k rounded half up: the rows and columns "0" and "H - 1" at k
     WorkerPool* pool;            // borrowed; null runs every band on the caller
-    int32_t worker_count;
+    int32_t worker_count;        // the pool's, at open: one set of lines each
     uint32_t* scratch;           // width * scratch_pitch pixels, 64-byte aligned
     int32_t scratch_pitch;       // height rounded up to 16 (the blur keeps the frame transposed there)
     uint32_t* scratch_block;     // what was obtained for the scratch
@@ -67,8 +74,10 @@ struct SizedLayer {
     SizedWorkerLines* lines;     // worker_count of them
     uint16_t* lines_block;       // what was obtained for all the lines
     SizedBlurAxis blur_x, blur_y;
-    int32_t* smear_columns;      // SIZED_SMEAR_DEPTH + 1 rows of width: the column after 1, 2, .. links
-    uint8_t* smear_runs;         // the same rows of width / 4: 1 where four columns follow on
+    SizedSmearRun* smear_base_runs;      // 2 rows of width: a link's runs on even and odd rows
+    int32_t smear_base_counts[2];
+    int32_t* smear_base_of;              // 2 rows of width: the base run holding each column
+    SizedSmearRun* smear_chain_runs;     // per worker, SIZED_SMEAR_DEPTH + 1 rows of width
 };
 
 // True for the sizes the tracer draws (render_size_supported). Obtains every

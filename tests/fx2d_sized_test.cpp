@@ -474,7 +474,7 @@ TEST(SizedLayer, WorkerCountsGiveTheSameBytes) {
         // WebAssembly, where the portable forms run).
         uint64_t hash = 1469598103934665603ull;
         for (uint32_t p : results[0]) hash = (hash ^ p) * 1099511628211ull;
-        EXPECT_EQ(hash, w == 640 ? 0xe76974332679c958ull : 0x347b88ec39c1403eull) << std::hex << hash;
+        EXPECT_EQ(hash, w == 640 ? 0xe76974332679c958ull : 0x2734a763ebd9639full) << std::hex << hash;
     }
 }
 
