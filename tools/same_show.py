@@ -19,6 +19,9 @@ made by this tool with --tessaryl, or read from DIR as they are with --reuse.
 --crops writes, for a few regions, the exact frame scaled up beside the
 render size's, each CROP_SCALE times the 320x240 region.
 
+Needs numpy and PIL (python3-numpy, python3-pil of scripts/setup): where
+another python3 comes first on PATH, run it with /usr/bin/python3.
+
 Exit code 1 when a time is over the limit, 2 for a usage error.
 
 usage: same_show.py --tessaryl BIN --dir DIR [--render 1440x1080]
