@@ -24,8 +24,17 @@ inline int segment_at(uint32_t t) {
 
 struct SegmentTimes {
     std::vector<double> seconds[SEGMENT_COUNT];
+    uint32_t slowest_at[SEGMENT_COUNT] = {};   // show time of each segment's slowest frame
+    double slowest[SEGMENT_COUNT] = {};
 
-    void add(uint32_t t, double took) { seconds[segment_at(t)].push_back(took); }
+    void add(uint32_t t, double took) {
+        const int k = segment_at(t);
+        seconds[k].push_back(took);
+        if (took > slowest[k]) {
+            slowest[k] = took;
+            slowest_at[k] = t;
+        }
+    }
 };
 
 // The nearest-rank percentile (p in 0 .. 100) of the times, in place; 0 for
@@ -38,9 +47,10 @@ inline double percentile(std::vector<double>& times, double p) {
     return times[std::max<size_t>(rank, 1) - 1];
 }
 
-// Counters worst_ms_N, p99_ms_N and mean_ms_N for every segment N (counted
-// from 1 as the time overlay shows them) that has frames, and worst_ms and
-// p99_ms: the largest over the segments.
+// Counters worst_ms_N, p99_ms_N, mean_ms_N and worst_at_N (the show time of
+// the slowest frame, to look at) for every segment N (counted from 1 as the
+// time overlay shows them) that has frames, and worst_ms and p99_ms: the
+// largest over the segments.
 inline void report_segment_times(benchmark::State& state, SegmentTimes& times) {
     double worst_all = 0, p99_all = 0;
     for (uint32_t k = 0; k < SEGMENT_COUNT; ++k) {
@@ -54,6 +64,7 @@ inline void report_segment_times(benchmark::State& state, SegmentTimes& times) {
         state.counters["worst_ms_" + n] = worst;
         state.counters["p99_ms_" + n] = p99;
         state.counters["mean_ms_" + n] = sum * 1000.0 / double(s.size());
+        state.counters["worst_at_" + n] = double(times.slowest_at[k]);
         worst_all = std::max(worst_all, worst);
         p99_all = std::max(p99_all, p99);
     }
