@@ -1,44 +1,51 @@
 // The whole show's frame loop on the virtual clock at 60 frames per second,
-// presenting into an offline 640x480 surface and writing nothing. Reports the
-// frames per second of the whole run and of each timeline segment.
+// presenting into an offline 640x480 surface and writing nothing; with
+// --render WxH the show is drawn at that size by --threads N workers and
+// presented unscaled into a surface of the same size. Reports the
+// frames per second of the whole run and, per timeline segment, the slowest
+// frame, the 99th percentile and the mean in milliseconds, and the peak
+// resident memory of the process (rss_peak_mib).
 //
 // segment_scenes: the tracer's part of the same frames at --render WxH with
 // --threads N workers: each frame posed by the timeline (its rotations, radii
 // and camera moves), then the segment's scene rendered at that size. Reports
-// the slowest and the mean frame per segment, in milliseconds.
+// the same figures per segment.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "driver/offline_startup.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline.h"
 #include "render_options.h"
+#include "segment_times.h"
 
 namespace {
 
 constexpr uint32_t FPS = 60;
-const uint32_t BOUNDS[] = {0, 8000, 29000, 34000, 39000, 44000, 49000, 54000, 79000, 124000, 175001};
 
-int segment_of(uint32_t t) {
-    for (int k = 0; k < 10; ++k)
-        if (t < BOUNDS[k + 1]) return k;
-    return 9;
+RenderOptions options;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The show's start-up on the offline backend, without music; false (the
-// benchmark skipped) when it fails.
-bool start_show(Demo& demo, benchmark::State& state) {
+// The show's start-up on the offline backend, without music, drawn at the
+// options' size when at_render_size (else at 320x240); false (the benchmark
+// skipped) when it fails.
+bool start_show(Demo& demo, benchmark::State& state, bool at_render_size) {
     offline_reset();
     offline_set_quiet(true);
     platform_select(offline_backend());
     OfflineStartup how;
     how.width = 640;
     how.height = 480;
+    if (at_render_size && options.width != FRAME_WIDTH) {
+        how.width = how.render_width = options.width;
+        how.height = how.render_height = options.height;
+        how.threads = uint32_t(options.threads);
+    }
     if (demo_startup_offline(demo, how)) return true;
     state.SkipWithError("start-up failed");
     return false;
@@ -46,86 +53,66 @@ bool start_show(Demo& demo, benchmark::State& state) {
 
 void whole_show(benchmark::State& state) {
     Demo demo = {};
-    if (!start_show(demo, state)) return;
-    double seconds[10] = {};
-    uint64_t frames[10] = {};
+    if (!start_show(demo, state, true)) return;
+    SegmentTimes times;
+    double all = 0;
     uint64_t total = 0;
     for (auto _ : state) {
         for (uint64_t i = 0;; ++i) {
             const uint32_t t = frame_time(i, FPS);
             offline_set_time(demo.state.clock_start + t);
-            auto start = std::chrono::steady_clock::now();
-            bool more = demo_frame(demo);
-            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto start = std::chrono::steady_clock::now();
+            const bool more = demo_frame(demo);
+            const double took = seconds_since(start);
             if (!more) break;
-            seconds[segment_of(t)] += took;
-            ++frames[segment_of(t)];
+            times.add(t, took);
+            all += took;
             ++total;
         }
     }
     demo_shutdown(demo);
-    double all = 0;
-    int slowest = 0;
-    for (int k = 0; k < 10; ++k) {
-        all += seconds[k];
-        const double fps = double(frames[k]) / seconds[k];
-        state.counters["fps_segment_" + std::to_string(k + 1)] = fps;
-        if (fps < double(frames[slowest]) / seconds[slowest]) slowest = k;
-    }
+    report_segment_times(state, times);
     state.counters["fps"] = double(total) / all;
-    state.counters["slowest_segment"] = slowest + 1;
+    state.counters["rss_peak_mib"] = peak_rss_mib();
 }
 
-RenderOptions options;
-
-// The scene slot each segment traces and the time it is given (-1: none).
+// The scene slot each segment traces and whether its scene time counts from
+// the segment's start (-1: none).
 struct SegmentScene {
     int slot;
     bool from_segment_start;
 };
-const SegmentScene SEGMENT_SCENES[10] = {{6, false}, {7, true},  {0, false}, {1, false},
-                                         {2, false}, {3, false}, {4, false}, {8, true},
-                                         {5, false}, {-1, false}};
+const SegmentScene SEGMENT_SCENES[SEGMENT_COUNT] = {{6, false}, {7, true},  {0, false}, {1, false},
+                                                    {2, false}, {3, false}, {4, false}, {8, true},
+                                                    {5, false}, {-1, false}};
 
 void segment_scenes(benchmark::State& state) {
     Demo demo = {};
-    if (!start_show(demo, state)) return;
+    if (!start_show(demo, state, false)) return;
     std::vector<uint32_t> frame(size_t(options.width) * size_t(options.height), 0);
     const RenderTarget target = {frame.data(), options.width, options.height};
     WorkerPool* pool = worker_pool_create(options.threads);
     TracerContext context;
     reset_tracer_context(context);
-    double worst[10] = {}, sum[10] = {};
-    uint64_t frames[10] = {};
+    SegmentTimes times;
     for (auto _ : state) {
         for (uint64_t i = 1;; ++i) {
             const uint32_t t = frame_time(i, FPS);
-            if (t >= BOUNDS[9]) break;
-            const int k = segment_of(t);
+            const int k = segment_at(t);
+            if (k == int(Segment::FINALE)) break;
             const SegmentScene& seg = SEGMENT_SCENES[k];
-            if (seg.slot < 0 || t == BOUNDS[k]) continue;
+            if (t == TIMELINE_BOUNDS[k]) continue;
             demo.state.time_ms = t;
             pose_timeline(demo.state);
-            const uint32_t scene_time = seg.from_segment_start ? t - BOUNDS[k] : t;
+            const uint32_t scene_time = seg.from_segment_start ? t - TIMELINE_BOUNDS[k] : t;
             const auto start = std::chrono::steady_clock::now();
             render_scene(context, target, *demo.state.scenes[seg.slot], int32_t(scene_time), pool);
-            const double took =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            worst[k] = std::max(worst[k], took);
-            sum[k] += took;
-            ++frames[k];
+            times.add(t, seconds_since(start));
         }
     }
     worker_pool_destroy(pool);
     demo_shutdown(demo);
-    double slowest = 0;
-    for (int k = 0; k < 9; ++k) {
-        state.counters["worst_ms_segment_" + std::to_string(k + 1)] = worst[k] * 1000.0;
-        state.counters["mean_ms_segment_" + std::to_string(k + 1)] =
-            frames[k] ? sum[k] * 1000.0 / double(frames[k]) : 0.0;
-        slowest = std::max(slowest, worst[k]);
-    }
-    state.counters["worst_ms"] = slowest * 1000.0;
+    report_segment_times(state, times);
 }
 
 }  // namespace
