@@ -54,7 +54,7 @@ if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)   # include(CTest) comes later
 
   # The page's own pieces (sound device, URL modes, digest) under node too.
   add_executable(page_unit_test ${CMAKE_SOURCE_DIR}/tests/web/page_unit_test.cpp
-    ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/app/web/page_query.cpp
+    ${CMAKE_SOURCE_DIR}/platform/web/web_sound.cpp ${CMAKE_SOURCE_DIR}/app/web/page_query.cpp ${CMAKE_SOURCE_DIR}/app/web/native_size.cpp
     ${CMAKE_SOURCE_DIR}/app/web/sha256.cpp)
   target_link_libraries(page_unit_test PRIVATE tessaryl_portable tessaryl_platform GTest::gtest GTest::gtest_main)
   target_link_options(page_unit_test PRIVATE --js-library=${TESSARYL_WEB_LIBRARY})

@@ -19,7 +19,7 @@ int main() {
         break;
     case PAGE_FRAME:
         web_js_layout("frame");
-        page_run_frame(q.frame_ms, q.fps);
+        page_run_frame(q.frame_ms, q.fps, q.render);
         break;
     case PAGE_SONG:
         web_js_layout("mode");
@@ -27,10 +27,10 @@ int main() {
         break;
     case PAGE_BENCH:
         web_js_layout("mode");
-        page_run_bench();
+        page_run_bench(q.render);
         break;
     case PAGE_SHOW:
-        page_show_options(q.start_ms, q.loop);
+        page_show_options(q.start_ms, q.loop, q.render);
         web_js_layout("gate");
         break;
     }

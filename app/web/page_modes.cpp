@@ -1,5 +1,6 @@
 // The page's offline modes. ?frame and ?bench run the show's frame loop on a
-// virtual clock as `tessaryl --frame MS --fps N` does: frame i is the frame
+// virtual clock at the render size as `tessaryl --frame MS --fps N --render
+// WxH` does: frame i is the frame
 // for show time floor(i * 1000 / N), every frame up to MS is computed (each
 // frame's trails are the remains of the ones before). ?song takes the music
 // from the page's own sound path: the audio output without a thread, the
@@ -38,6 +39,18 @@ void set_title(const char* format, const char* text) {
     char title[96];
     std::snprintf(title, sizeof title, format, text);
     web_js_set_title(title);
+}
+
+// ", WxH" after a mode's result when it ran at a render size other than the
+// show as made; nothing at 320x240, whose lines stay as they were.
+struct SizeText {
+    char text[24];
+};
+SizeText size_text(PageRender render) {
+    SizeText t = {};
+    if (render.width != PAGE_RENDER_AS_MADE.width)
+        std::snprintf(t.text, sizeof t.text, ", %dx%d", int(render.width), int(render.height));
+    return t;
 }
 
 // "what: done of total unit (P%)"
@@ -80,6 +93,7 @@ struct Bench {
     bool last = false;      // the frame at exactly DEMO_END_MS is done
     double busy_ms = 0;     // time spent in frames, without the browser's
     double startup_ms = 0;
+    PageRender render = PAGE_RENDER_AS_MADE;
 };
 // The frames before DEMO_END_MS and the one at it.
 constexpr uint64_t BENCH_FRAMES = (uint64_t(DEMO_END_MS) * BENCH_FPS + 999) / 1000 + 1;
@@ -101,8 +115,8 @@ void job_finish(Bench& b) {
     demo_shutdown(b.demo);
     const double fps = double(b.next) * 1000.0 / b.busy_ms;
     char line[128];
-    std::snprintf(line, sizeof line, "bench: %llu frames in %.0f ms (%.1f fps), start-up %.0f ms",
-                  (unsigned long long)b.next, b.busy_ms, fps, b.startup_ms);
+    std::snprintf(line, sizeof line, "bench: %llu frames in %.0f ms (%.1f fps), start-up %.0f ms%s",
+                  (unsigned long long)b.next, b.busy_ms, fps, b.startup_ms, size_text(b.render).text);
     std::printf("%s\n", line);
     web_js_status(line);
     char text[32];
@@ -111,7 +125,7 @@ void job_finish(Bench& b) {
     delete &b;
 }
 
-// ---- ?frame=MS&fps=N: every frame before MS, then the one at MS.
+// ---- ?frame=MS&fps=N&render=WxH: every frame before MS, then the one at MS.
 struct FrameJob {
     Demo demo;
     double slice_ms = SLICE_MS;
@@ -119,6 +133,7 @@ struct FrameJob {
     uint32_t ms = 0, fps = 0;
     uint64_t next = 0;      // index of the next frame before MS
     uint64_t before = 0;    // frames before MS: i * 1000 / fps < ms
+    PageRender render = PAGE_RENDER_AS_MADE;
 };
 
 bool job_step(FrameJob& f) {
@@ -141,14 +156,15 @@ void job_finish(FrameJob& f) {
     // What --frame writes is the screen after that frame, also past the end of
     // the show, where the frame loop renders without presenting.
     web_surface_offline(false);
-    present_scaled(f.demo.presenter, f.demo.state.scaled, f.demo.state.screen);
+    const DemoState& s = f.demo.state;
+    present_scaled(f.demo.presenter, s.scaled, s.screen, s.render_width, s.render_height);
     demo_shutdown(f.demo);
     char text[16];
     std::snprintf(text, sizeof text, "%u", f.ms);
     set_title("frame %s", text);
-    char line[96];
-    std::snprintf(line, sizeof line, "frame %u at %u fps: %llu frames computed", f.ms, f.fps,
-                  (unsigned long long)f.next);
+    char line[128];
+    std::snprintf(line, sizeof line, "frame %u at %u fps%s: %llu frames computed", f.ms, f.fps,
+                  size_text(f.render).text, (unsigned long long)f.next);
     web_js_status(line);
     delete &f;
 }
@@ -197,23 +213,28 @@ void job_finish(SongJob& s) {
 
 }  // namespace
 
-bool page_offline_startup(Demo& demo) {
+bool page_offline_startup(Demo& demo, PageRender render) {
     web_use_virtual_clock(true);
     web_set_virtual_time(0);
     web_surface_offline(true);
-    if (demo_startup_offline(demo)) return true;
+    // The surface at the render size: the frames go to it unscaled.
+    OfflineStartup how;
+    how.width = how.render_width = render.width;
+    how.height = how.render_height = render.height;
+    if (demo_startup_offline(demo, how)) return true;
     web_js_message("The picture could not be opened.");
     return false;
 }
 
-void page_run_frame(uint32_t ms, uint32_t fps) {
+void page_run_frame(uint32_t ms, uint32_t fps, PageRender render) {
     FrameJob* job = new FrameJob();
-    if (!page_offline_startup(job->demo)) {
+    if (!page_offline_startup(job->demo, render)) {
         delete job;
         return;
     }
     job->ms = ms;
     job->fps = fps;
+    job->render = render;
     job->before = (uint64_t(ms) * fps + 999) / 1000;
     run_in_slices(job);
 }
@@ -238,13 +259,14 @@ void page_run_song(uint32_t seconds) {
     run_in_slices(job);
 }
 
-void page_run_bench() {
+void page_run_bench(PageRender render) {
     Bench* job = new Bench();
     const double start = emscripten_get_now();
-    if (!page_offline_startup(job->demo)) {
+    if (!page_offline_startup(job->demo, render)) {
         delete job;
         return;
     }
     job->startup_ms = emscripten_get_now() - start;
+    job->render = render;
     run_in_slices(job);
 }

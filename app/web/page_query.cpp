@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/demo.h"
+#include "raytracer/raytracer.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ bool parse_number(const std::string& text, uint32_t max, uint32_t* out) {
     return true;
 }
 
+// "WxH" as tessaryl reads a size: decimal digits, a lowercase 'x', digits.
+bool parse_size(const std::string& text, int32_t* width, int32_t* height) {
+    const size_t x = text.find('x');
+    uint32_t w = 0, h = 0;
+    if (x == std::string::npos || !parse_number(text.substr(0, x), 16384, &w) ||
+        !parse_number(text.substr(x + 1), 16384, &h) || w == 0 || h == 0)
+        return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
+    return true;
+}
+
 PageQuery invalid(const char* format, const std::string& a, const std::string& b = "") {
     PageQuery q = {};
     q.mode = PAGE_INVALID;
@@ -59,9 +72,10 @@ PageQuery parse_page_query(const char* search) {
     PageQuery q = {};
     q.mode = PAGE_SHOW;
     q.fps = PAGE_DEFAULT_FPS;
+    q.render = PAGE_RENDER_AS_MADE;
     std::string rest = search ? search : "";
     if (!rest.empty() && rest[0] == '?') rest.erase(0, 1);
-    bool seen_fps = false;
+    bool seen_fps = false, seen_render = false;
     while (!rest.empty()) {
         const size_t amp = rest.find('&');
         const std::string item = rest.substr(0, amp);
@@ -98,6 +112,20 @@ PageQuery parse_page_query(const char* search) {
                 return invalid("?fps: '%s' is not a rate from 1 to 1000", value);
             seen_fps = true;
             continue;
+        } else if (key == "render") {
+            // The words of tessaryl --render.
+            if (seen_render) return invalid("?render is given twice", "");
+            seen_render = true;
+            if (value == "native") {
+                q.render = PageRender{true, 0, 0};
+                continue;
+            }
+            if (!parse_size(value, &q.render.width, &q.render.height))
+                return invalid("?render: '%s' is not native or a size such as 640x480", value);
+            if (!render_size_supported(q.render.width, q.render.height))
+                return invalid("?render: %s is not 4:3 with a width a multiple of 160 from 320 "
+                               "to 3840", value);
+            continue;
         } else {
             continue;   // not ours: other keys are for other uses of the page
         }
@@ -105,5 +133,8 @@ PageQuery parse_page_query(const char* search) {
             return invalid("?%s: only one of frame, song and bench at a time", key);
         q.mode = mode;
     }
+    if (q.render.native && (q.mode == PAGE_FRAME || q.mode == PAGE_BENCH))
+        return invalid("?render=native: %s takes a size such as 640x480",
+                       q.mode == PAGE_FRAME ? "frame" : "bench");
     return q;
 }

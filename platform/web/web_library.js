@@ -161,6 +161,18 @@ mergeInto(LibraryManager.library, {
     Module.page.holdSound(paused !== 0);
   },
 
+  // The gate's choice of the picture: `width` x `height`, or native (0 x 0).
+  web_js_render_choice: function (width, height) {
+    if (width) Module.page.renderChoice(width + 'x' + height, width + '\u00d7' + height);
+    else Module.page.renderChoice('native', 'native resolution');
+  },
+  // The picture's rectangle in device pixels, into two int32 at `out`.
+  web_js_picture_rect: function (out) {
+    var rect = Module.page.pictureRect();
+    HEAP32[out >> 2] = rect[0];
+    HEAP32[(out >> 2) + 1] = rect[1];
+  },
+
   web_js_layout: function (mode) {
     Module.page.layout(UTF8ToString(mode));
   },

@@ -143,8 +143,11 @@ export class Browser {
     }
   }
 
-  async screenshot() {
-    const {data} = await this.page('Page.captureScreenshot', {format: 'png'});
+  // What the page shows; with `clip` ({x, y, width, height} in CSS pixels)
+  // that part of it, also where it reaches past the window.
+  async screenshot(clip = undefined) {
+    const options = clip ? {clip: {...clip, scale: 1}, captureBeyondViewport: true} : {};
+    const {data} = await this.page('Page.captureScreenshot', {format: 'png', ...options});
     return Buffer.from(data, 'base64');
   }
 

@@ -9,16 +9,37 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {BYTES_PER_SECOND, check, runCases, sleep, startShow, status} from './cases.mjs';
+import {frameHash, readGoldens} from './goldens.mjs';
 import {crop, decodePng} from './png.mjs';
 
 const [native, buildWeb, ...only] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryl-page-test-'));
 
-function nativeFrame(ms, fps) {
-  const file = path.join(scratch, `frame-${ms}-${fps}.png`);
-  execFileSync(native, ['--frame', String(ms), '--fps', String(fps), '--out', file]);
+// `render`: a size WxH for --render, or none (the show as made).
+function nativeFrame(ms, fps, render = '') {
+  const file = path.join(scratch, `frame-${ms}-${fps}${render && '-' + render}.png`);
+  execFileSync(native, ['--frame', String(ms), '--fps', String(fps), '--out', file,
+                        ...(render ? ['--render', render] : [])]);
   return decodePng(fs.readFileSync(file)).rgb;
 }
+
+// ?frame=MS&fps=N&render=WxH as the page shows it: its W x H pixels, one
+// pixel of the frame on one of the screen (the browser's scale factor is 1).
+async function pageFrame(browser, url, ms, fps, render) {
+  await browser.goto(`${url}?frame=${ms}&fps=${fps}&render=${render}`);
+  await browser.waitFor(`document.title === "frame ${ms}"`, 120000);
+  const [width, height] = render.split('x').map(Number);
+  const shot = decodePng(await browser.screenshot({x: 0, y: 0, width, height}));
+  check(shot.width === width && shot.height === height, `a screenshot of ${shot.width}x${shot.height} for ${render}`);
+  return shot.rgb;
+}
+
+// The golden frames that run here as well as under node: the title sphere
+// and a credit at 1440x1080, the greetings at 640x480 (some 600 frames in
+// all, about 10 s). Every other golden runs under node only
+// (tests/render_size_golden_test.cpp, about 20 s there): a frame late in the
+// show replays every one before it.
+const PAGE_GOLDENS = [['1440x1080', 6000], ['1440x1080', 32750], ['640x480', 112750]];
 
 // SHA-256 of the first `bytes` bytes of the data chunk of --song-wav.
 function nativeSongDigest(seconds, bytes = seconds * BYTES_PER_SECOND) {
@@ -71,6 +92,19 @@ const cases = {
     }
   },
 
+  // Frames at render sizes: the goldens of PAGE_GOLDENS, and one at 60 fps
+  // (31 frames at 1440x1080) against tessaryl --frame --render itself.
+  async renderFrames(browser, url) {
+    const {fps, frames} = readGoldens();
+    for (const [render, ms] of PAGE_GOLDENS) {
+      const hash = frameHash(await pageFrame(browser, url, ms, fps, render));
+      check(hash === frames.get(`${render} ${ms}`), `?frame=${ms}&fps=${fps}&render=${render}: hash ${hash}`);
+    }
+    const shown = await pageFrame(browser, url, 500, 60, '1440x1080');
+    check(shown.equals(nativeFrame(500, 60, '1440x1080')),
+          '?frame=500&render=1440x1080 differs from --frame 500 --render 1440x1080');
+  },
+
   // The digest in the title (for scripts) and on the page (for the visitor).
   async song(browser, url) {
     await browser.goto(`${url}?song=20`);
@@ -102,6 +136,12 @@ const cases = {
     await browser.waitFor('document.body.className === "error"', 10000);
     const line = await browser.evaluate(lineOnPage('message'));
     check(line === refused.replace('tessaryl: --frame', '?frame'), `?frame=999999: "${line}" against "${refused}"`);
+    // A size the tracer does not draw, in the words of tessaryl --render.
+    const unsized = nativeRefusal(['--frame', '0', '--render', '400x300', '--out', path.join(scratch, 'never.png')]);
+    await browser.goto(`${url}?frame=0&render=400x300`);
+    await browser.waitFor('document.body.className === "error"', 10000);
+    const sizeLine = await browser.evaluate(lineOnPage('message'));
+    check(sizeLine === unsized.replace('tessaryl: --render', '?render'), `?render=400x300: "${sizeLine}" against "${unsized}"`);
 
     await browser.goto(`${url}?bench`);
     await browser.waitFor(`(${lineOnPage('status')}).match(/^bench: [1-9][0-9]* of 10501 frames/)`, 20000);
@@ -234,7 +274,8 @@ const cases = {
   // A malformed value of a known key: one line, and nothing runs.
   async query(browser, url) {
     for (const query of ['?frame=12x', '?song=-1', '?bench=3', '?frame=5&fps=0', '?song=2&bench',
-                         '?start=12s', '?loop=yes']) {
+                         '?start=12s', '?loop=yes', '?render=400x300', '?render=big',
+                         '?frame=1&render=native']) {
       browser.console.length = 0;
       await browser.goto(url + query);
       await browser.waitFor('document.body.className === "error"', 10000);

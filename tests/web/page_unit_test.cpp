@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/web/native_size.h"
 #include "app/web/page_query.h"
 #include "app/web/sha256.h"
 #include "platform/web/web_internal.h"
@@ -131,11 +132,122 @@ TEST(PageQuery, AMalformedValueOfAKnownKeyIsOneLine) {
     }
 }
 
+TEST(PageQuery, ReadsTheRenderSize) {
+    struct Case {
+        const char* search;
+        PageMode mode;
+        PageRender render;
+    };
+    const Case cases[] = {
+        {"", PAGE_SHOW, {false, 320, 240}},   // the show as made
+        {"?render=native", PAGE_SHOW, {true, 0, 0}},
+        {"?render=1440x1080", PAGE_SHOW, {false, 1440, 1080}},
+        {"?render=320x240&loop", PAGE_SHOW, {false, 320, 240}},
+        {"?render=3840x2880", PAGE_SHOW, {false, 3840, 2880}},
+        {"?render=480x360", PAGE_SHOW, {false, 480, 360}},   // k = 1.5
+        {"?frame=2000&render=640x480", PAGE_FRAME, {false, 640, 480}},
+        {"?render=%31440x1080&frame=1", PAGE_FRAME, {false, 1440, 1080}},
+        {"?bench&render=960x720", PAGE_BENCH, {false, 960, 720}},
+        {"?song=1&render=native", PAGE_SONG, {true, 0, 0}},   // the music has no size
+    };
+    for (const Case& c : cases) {
+        const PageQuery q = parse_page_query(c.search);
+        EXPECT_EQ(q.mode, c.mode) << c.search << ": " << q.error;
+        EXPECT_EQ(q.render.native, c.render.native) << c.search;
+        EXPECT_EQ(q.render.width, c.render.width) << c.search;
+        EXPECT_EQ(q.render.height, c.render.height) << c.search;
+    }
+}
+
+// Sizes the tracer does not draw, and what is no size at all, in the words of
+// tessaryl --render.
+TEST(PageQuery, ARenderSizeOutsideTheSetIsRefused) {
+    const struct {
+        const char* search;
+        const char* error;
+    } cases[] = {
+        {"?render=400x300", "?render: 400x300 is not 4:3 with a width a multiple of 160 from 320 to 3840"},
+        {"?render=640x360", "?render: 640x360 is not 4:3 with a width a multiple of 160 from 320 to 3840"},
+        {"?render=160x120", "?render: 160x120 is not 4:3 with a width a multiple of 160 from 320 to 3840"},
+        {"?render=4000x3000", "?render: 4000x3000 is not 4:3 with a width a multiple of 160 from 320 to 3840"},
+        {"?render=640X480", "?render: '640X480' is not native or a size such as 640x480"},
+        {"?render=", "?render: '' is not native or a size such as 640x480"},
+        {"?render", "?render: '' is not native or a size such as 640x480"},
+        {"?render=Native", "?render: 'Native' is not native or a size such as 640x480"},
+        {"?render=640x480x2", "?render: '640x480x2' is not native or a size such as 640x480"},
+        {"?render=x480", "?render: 'x480' is not native or a size such as 640x480"},
+        {"?render=640x480&render=native", "?render is given twice"},
+        {"?frame=10&render=native", "?render=native: frame takes a size such as 640x480"},
+        {"?render=native&bench", "?render=native: bench takes a size such as 640x480"},
+    };
+    for (const auto& c : cases) {
+        const PageQuery q = parse_page_query(c.search);
+        EXPECT_EQ(q.mode, PAGE_INVALID) << c.search;
+        EXPECT_STREQ(q.error, c.error) << c.search;
+    }
+}
+
 // The refusal of tessaryl --frame, but for the flag's name.
 TEST(PageQuery, AShowTimePastTheEndIsRefusedAsNatively) {
     EXPECT_STREQ(parse_page_query("?frame=999999").error,
                  "?frame: '999999' is not a show time from 0 to 175000");
     EXPECT_STREQ(parse_page_query("?fps=0&frame=1").error, "?fps: '0' is not a rate from 1 to 1000");
+}
+
+TEST(NativeSize, TheLargestSizeThatFitsTheRectangle) {
+    const struct {
+        int32_t width, height, fits;
+    } cases[] = {
+        {1920, 1080, 1440},   // a 1080p screen: the height decides
+        {1280, 577, 640},     // chromium's 1280x720 window: 800x600 is too tall
+        {1280, 720, 960},
+        {800, 600, 800},
+        {799, 600, 640},
+        {3840, 2160, 2880},
+        {7680, 4320, 3840},   // the largest there is
+        {320, 240, 320},
+        {100, 50, 320},       // the show as made even where it does not fit
+        {0, 0, 320},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(largest_fitting_width(c.width, c.height), c.fits) << c.width << "x" << c.height;
+}
+
+// Frames cost a fixed part and a part per pixel. The search ends on the
+// largest width within the budget, in the probes it has, and never times a
+// size beyond the rectangle.
+TEST(NativeSize, FindsTheLargestSizeWithinTheBudget) {
+    const struct {
+        double fixed_ms, per_megapixel_ms;   // the browser
+        int32_t width, height;               // the picture rectangle
+        int32_t chosen;
+    } cases[] = {
+        {0.5, 6.0, 1920, 1080, 1440},     // 1440x1080 is 1.56 Mpx: 9.8 ms
+        {0.5, 8.0, 1920, 1080, 1280},     // 1440 would take 12.9 ms; 1280x960 10.3
+        {1.0, 40.0, 1920, 1080, 480},     // slow: 640x480 13.3 ms is over, 480x360 7.9
+        {1.0, 25.0, 1920, 1080, 640},
+        {3.0, 200.0, 1920, 1080, 320},    // too slow for anything but the show as made
+        {0.2, 1.0, 3840, 2160, 2880},     // fast: the rectangle is the limit
+        {0.2, 1.0, 600, 450, 480},        // small rectangle
+        {0.2, 1.0, 320, 240, 320},
+        {12.0, 0.1, 1920, 1080, 1440},    // almost all fixed: 12.2 ms at 1440
+        {12.4, 1.0, 1920, 1080, 320},     // 480x360 at 12.57 ms is already over
+    };
+    for (const auto& c : cases) {
+        NativeSizeSearch s = native_search_begin(c.width, c.height);
+        std::string timed;
+        while (s.probe != 0) {
+            ASSERT_LE(s.probe, s.limit_width);
+            ASSERT_GT(s.probe, 320);
+            timed += " " + std::to_string(s.probe);
+            const double pixels = double(s.probe) * double(s.probe / 4 * 3) / 1e6;
+            native_search_timed(s, c.fixed_ms + c.per_megapixel_ms * pixels);
+        }
+        EXPECT_LE(s.probes, NATIVE_MAX_PROBES);
+        EXPECT_EQ(s.sustained, c.chosen) << c.fixed_ms << " + " << c.per_megapixel_ms
+                                         << " ms/Mpx in " << c.width << "x" << c.height
+                                         << ", timed" << timed;
+    }
 }
 
 TEST(Sha256, KnownDigestsInOnePieceAndInMany) {

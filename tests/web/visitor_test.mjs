@@ -89,6 +89,62 @@ const cases = {
     },
   },
 
+  // The gate's choice of the picture: the show as made unless the query says
+  // otherwise; Tab reaches it after the full-screen box, and its keys are its
+  // own (they do not start the show). 640x480 chosen there is the canvas'
+  // size, drawn smoothly to the page.
+  renderChoice: {
+    launch: {autoplay: false},
+    async run(browser, url) {
+      const choice = 'document.getElementById("render").value';
+      const canvas = 'document.getElementById("picture")';
+      await browser.goto(`${url}?render=960x720`);
+      await browser.waitFor('document.body.className === "gate"', 20000);
+      check(await browser.evaluate(choice) === '960x720', `?render=960x720 chose "${await browser.evaluate(choice)}"`);
+      await browser.goto(`${url}?render=480x360`);   // a size the list does not have
+      await browser.waitFor('document.body.className === "gate"', 20000);
+      check(await browser.evaluate(choice) === '480x360', `?render=480x360 chose "${await browser.evaluate(choice)}"`);
+
+      await browser.goto(url);
+      await browser.waitFor('document.body.className === "gate"', 20000);
+      check(await browser.evaluate(choice) === '320x240', `the gate chose "${await browser.evaluate(choice)}"`);
+      for (let i = 0; i < 3; ++i) await browser.key('Tab', 'Tab', 9);
+      check(await browser.evaluate(focused) === 'render', `the third Tab focused "${await browser.evaluate(focused)}"`);
+      await browser.key('ArrowDown', 'ArrowDown', 40);
+      await browser.key('ArrowDown', 'ArrowDown', 40);
+      check(await browser.evaluate(choice) === '640x480', `two Down keys chose "${await browser.evaluate(choice)}"`);
+      await sleep(300);
+      check(await browser.evaluate('document.body.className') === 'gate', 'a key on the choice started the show');
+      await browser.key('Tab', 'Tab', 9, {modifiers: SHIFT});
+      await browser.key('Tab', 'Tab', 9, {modifiers: SHIFT});
+      await browser.key('Enter', 'Enter', 13);
+      await browser.waitFor('Module._web_running() && Module._web_show_time() > 500', 20000);
+      const drawn = await browser.evaluate(`JSON.stringify([${canvas}.width, ${canvas}.height,
+        getComputedStyle(${canvas}).imageRendering])`);
+      check(drawn === '[640,480,"auto"]', `640x480 shows a canvas of [width, height, rendering] ${drawn}`);
+      await browser.key('Escape', 'Escape', 27);
+      await browser.waitFor('document.body.className === "gate"', 5000);
+      check(await browser.evaluate(choice) === '640x480', 'the end gate forgot the choice');
+    },
+  },
+
+  // Native: during loading the page times its heaviest frames and draws the
+  // show at the largest size that fits the picture's rectangle and that it
+  // draws in time; it says which on the console.
+  async renderNative(browser, url) {
+    await startShow(browser, `${url}?render=native`);
+    await browser.waitFor('Module._web_show_time() > 500', 20000);
+    const seen = JSON.parse(await browser.evaluate(`JSON.stringify({rect: Module.page.pictureRect(),
+      canvas: [document.getElementById("picture").width, document.getElementById("picture").height],
+      size: [Module._web_render_width(), Module._web_render_height()]})`));
+    const [w, h] = seen.canvas;
+    check(w === seen.size[0] && h === seen.size[1], `the canvas is ${w}x${h}, the show ${seen.size.join('x')}`);
+    check(w % 160 === 0 && h === w / 4 * 3 && w >= 320 && (w === 320 || (w <= seen.rect[0] && h <= seen.rect[1])),
+          `native chose ${w}x${h} for a picture of ${seen.rect.join('x')}`);
+    const line = browser.console.find((c) => c.startsWith('native: '));
+    check(line && line.startsWith(`native: ${w}x${h}`), `the console says "${line}"`);
+  },
+
   // Page Down pressed 20 times runs past the end (there are ten segments):
   // the presses until then a frame apart, so that each is taken by a frame of
   // its own, the rest at once, as keys pressed on in a hurry. They, and a key
@@ -217,14 +273,18 @@ const cases = {
   },
 
   // README.md gives the files' sizes in kB, rounded: each within 5 % (or 2 kB)
-  // of what the build made, so that a README left behind by a change shows.
+  // of what the build made, so that a README left behind by a change shows;
+  // and the three files the page is made of keep within 1 MB.
   async sizes() {
     const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
-    const said = readme.match(/about (\d+) kB uncompressed \(index\.html (\d+) kB, tessaryl\.js (\d+) kB,\s+tessaryl\.wasm (\d+) kB/);
+    const said = readme.match(/about (\d+)\s+kB\s+uncompressed\s+\(index\.html\s+(\d+)\s+kB,\s+tessaryl\.js\s+(\d+)\s+kB,\s+tessaryl\.wasm\s+(\d+)\s+kB/);
     check(said, 'README.md does not give the page\'s sizes');
     const files = ['index.html', 'tessaryl.js', 'tessaryl.wasm'].map((name) => fs.statSync(path.join(buildWeb, name)).size);
     const all = fs.readdirSync(buildWeb).filter((name) => /^(index\.html|tessaryl\.(js|wasm)|favicon\.png)$/.test(name))
       .reduce((n, name) => n + fs.statSync(path.join(buildWeb, name)).size, 0);
+    // The page's limit: its three files at most 1 MB in all.
+    const three = files.reduce((n, bytes) => n + bytes, 0);
+    check(three <= 1000000, `index.html, tessaryl.js and tessaryl.wasm weigh ${three} bytes, over 1 MB`);
     [all, ...files].forEach((bytes, i) => {
       const kb = Number(said[i + 1]);
       check(Math.abs(bytes / 1000 - kb) <= Math.max(2, 0.05 * kb), `README says ${kb} kB for ${bytes} bytes`);
