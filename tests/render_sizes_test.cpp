@@ -10,12 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <time.h>
 
 #include "common/worker_pool.h"
 #include "driver/demo.h"
@@ -343,18 +342,20 @@ TEST(WorkerPool, ShutDownRightAfterAJob) {
 
 // Once a job is over the helpers go to sleep: a paused show costs no
 // processor. Over 300 ms of idleness the process's time stays far below
-// what even one helper spinning throughout would use.
+// what even one helper spinning throughout would use. (A pool without
+// threads has no helpers; there std::clock may also count wall time.)
 TEST(WorkerPool, IdleHelpersSleep) {
     WorkerPool* pool = worker_pool_create(8);
     ASSERT_NE(pool, nullptr);
+    if (worker_pool_size(pool) == 1) {
+        worker_pool_destroy(pool);
+        GTEST_SKIP() << "a pool without threads";
+    }
     RecordingJob job;
     ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, 0, 64));
-    timespec before = {}, after = {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    const std::clock_t before = std::clock();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
-    const double used_ms =
-        (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) * 1e-6;
+    const double used_ms = double(std::clock() - before) * 1000.0 / CLOCKS_PER_SEC;
     EXPECT_LT(used_ms, 100.0);
     worker_pool_destroy(pool);
 }
