@@ -105,7 +105,13 @@ bool wait_for_job(WorkerPool& pool, uint32_t seen) {
         while (!pool.stopping.load(std::memory_order_seq_cst) &&
                generation_of(pool.word.load(std::memory_order_seq_cst)) == seen)
             pool.start.wait(lock);
-        pool.sleepers.fetch_sub(1, std::memory_order_relaxed);
+        const int still_asleep = pool.sleepers.fetch_sub(1, std::memory_order_relaxed) - 1;
+        lock.unlock();
+        // The caller woke one sleeper; each wakes up to two more, so the
+        // caller is back at work after one wake-up instead of waiting on the
+        // wake-up of every helper. (No lock is needed: a helper not yet
+        // waiting sees the new generation under the mutex and stays up.)
+        for (int i = 0; i < std::min(still_asleep, 2); ++i) pool.start.notify_one();
     }
     return !pool.stopping.load(std::memory_order_acquire);
 }
@@ -188,7 +194,7 @@ void worker_pool_run(WorkerPool* pool, WorkerTask task, void* job, int count) {
     pool->word.store(uint64_t(generation) << 32, std::memory_order_seq_cst);
     if (pool->sleepers.load(std::memory_order_seq_cst) > 0) {
         std::lock_guard<std::mutex> lock(pool->mutex);
-        pool->start.notify_all();
+        pool->start.notify_one();
     }
     take_tasks(*pool, task, job, count, 0);
     // Every index is taken: close the job and wait for those inside it.
