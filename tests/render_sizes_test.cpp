@@ -2,14 +2,18 @@
 // golden hashes (texels sampled bilinearly) (checked natively, under Wine and as WebAssembly, where the
 // pool has one worker), traced to the last column and row, and the 320x240
 // case left to the show's own path. The pool's threads are started once and
-// joined when it is destroyed.
+// joined when it is destroyed; its jobs run every index once, on its
+// workers, whatever their shape and spacing, and an idle pool sleeps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/worker_pool.h"
@@ -244,6 +248,116 @@ TEST(WorkerPool, ThreadsStartOnceAndAreJoined) {
     EXPECT_EQ(settled_thread_count(), before + workers - 1);   // none started per job
     worker_pool_destroy(pool);
     EXPECT_EQ(settled_thread_count(), before);
+}
+
+// What a job's tasks saw, one slot per index, each written only by the task
+// of that index (two runs of one index at once would be a race the thread
+// sanitizer reports, and would show in `runs`).
+struct RecordingJob {
+    int number = 0;
+    std::vector<int> runs, job, worker;
+    std::vector<std::thread::id> thread;
+    std::chrono::microseconds task_sleep{0};
+};
+
+void record_task(void* data, int worker, int index) {
+    RecordingJob& job = *static_cast<RecordingJob*>(data);
+    if (job.task_sleep.count() > 0) std::this_thread::sleep_for(job.task_sleep);
+    ++job.runs[index];
+    job.job[index] = job.number;
+    job.worker[index] = worker;
+    job.thread[index] = std::this_thread::get_id();
+}
+
+// Runs job `number` of `count` tasks and checks that every index ran once in
+// it, on a worker of the pool, the caller's thread being worker 0 and each
+// worker number one thread.
+void run_and_check(WorkerPool* pool, RecordingJob& job, int number, int count) {
+    job.number = number;
+    job.runs.assign(count, 0);
+    job.job.assign(count, -1);
+    job.worker.assign(count, -1);
+    job.thread.assign(count, std::thread::id());
+    worker_pool_run(pool, record_task, &job, count);
+    const int workers = worker_pool_size(pool);
+    std::vector<std::thread::id> thread_of(workers);
+    thread_of[0] = std::this_thread::get_id();
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(job.runs[i], 1) << "job " << number << " index " << i;
+        ASSERT_EQ(job.job[i], number) << "index " << i;
+        ASSERT_GE(job.worker[i], 0);
+        ASSERT_LT(job.worker[i], workers);
+        std::thread::id& id = thread_of[job.worker[i]];
+        if (id == std::thread::id()) id = job.thread[i];
+        ASSERT_EQ(job.thread[i], id) << "worker " << job.worker[i] << " on two threads";
+    }
+}
+
+// Many jobs back to back of every shape (none, fewer tasks than workers, as
+// many, more), then jobs after pauses of several lengths (helpers still
+// watching for the next job, or asleep), then tasks longer than a helper's
+// spin (the caller sleeps on the last of them); pools of one worker, a few,
+// and the most (far more than the cores of a small machine).
+TEST(WorkerPool, EveryIndexOnceOnAWorkerOfThePool) {
+    struct Case {
+        int workers, jobs;
+    };
+    for (const Case c : {Case{1, 50}, Case{2, 200}, Case{3, 200}, Case{8, 100},
+                         Case{MAX_POOL_WORKERS, 20}}) {
+        SCOPED_TRACE("workers " + std::to_string(c.workers));
+        WorkerPool* pool = worker_pool_create(c.workers);
+        ASSERT_NE(pool, nullptr);
+        const int workers = worker_pool_size(pool);
+        const int counts[] = {0, 1, workers - 1, workers, 3 * workers + 1, 997};
+        RecordingJob job;
+        int number = 0;
+        for (int j = 0; j < c.jobs; ++j)
+            for (int count : counts)
+                ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, number++, count));
+        const int pauses_us[] = {0, 5, 40, 100, 2000};
+        for (int j = 0; j < 20; ++j) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pauses_us[j % 5]));
+            ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, number++, workers + j % 3));
+        }
+        job.task_sleep = std::chrono::microseconds(300);
+        ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, number++, 2 * workers + 1));
+        worker_pool_destroy(pool);
+    }
+}
+
+// Destroying a pool straight after a job (helpers still leaving it or
+// watching for the next) and one that never ran a job joins every thread.
+TEST(WorkerPool, ShutDownRightAfterAJob) {
+    for (int workers : {2, 5, MAX_POOL_WORKERS}) {
+        for (int round = 0; round < 10; ++round) {
+            WorkerPool* pool = worker_pool_create(workers);
+            ASSERT_NE(pool, nullptr);
+            RecordingJob job;
+            ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, 0, 64));
+            worker_pool_destroy(pool);
+        }
+        worker_pool_destroy(worker_pool_create(workers));
+    }
+}
+
+// Once a job is over the helpers go to sleep: a paused show costs no
+// processor. Over 300 ms of idleness the process's time stays far below
+// what even one helper spinning throughout would use. (A pool without
+// threads has no helpers; there std::clock may also count wall time.)
+TEST(WorkerPool, IdleHelpersSleep) {
+    WorkerPool* pool = worker_pool_create(8);
+    ASSERT_NE(pool, nullptr);
+    if (worker_pool_size(pool) == 1) {
+        worker_pool_destroy(pool);
+        GTEST_SKIP() << "a pool without threads";
+    }
+    RecordingJob job;
+    ASSERT_NO_FATAL_FAILURE(run_and_check(pool, job, 0, 64));
+    const std::clock_t before = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double used_ms = double(std::clock() - before) * 1000.0 / CLOCKS_PER_SEC;
+    EXPECT_LT(used_ms, 100.0);
+    worker_pool_destroy(pool);
 }
 
 TEST(WorkerPool, ChosenCount) {
