@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -442,6 +443,9 @@ TEST(SizedLayer, WorkerCountsGiveTheSameBytes) {
         for (int workers : {1, 2, 7}) {
             WorkerPool* pool = worker_pool_create(workers);
             ASSERT_NE(pool, nullptr);
+            // Joined after the layer that borrows it is closed.
+            const std::unique_ptr<WorkerPool, void (*)(WorkerPool*)> joined(pool,
+                                                                            worker_pool_destroy);
             Layer l(w, h, pool);
             Image frame = random_image(pixels, 12), other = random_image(pixels, 13);
             Image window(size_t(sized_window_pixels(l.layer)));
