@@ -41,8 +41,15 @@ void show_loading_bar(Demo& demo, uint32_t fill) {
     present_scaled(demo.presenter, demo.state.scaled, demo.state.screen);
 }
 
+// Above 320x240 a frame of the surface's own size is converted as it is:
+// scaling it would be a copy of every row into `scaled` first.
 void present_frame(Demo& demo) {
     DemoState& s = demo.state;
+    if (!exact_size(s) && s.render_width == demo.presenter.width &&
+        s.render_height == demo.presenter.height) {
+        presenter_update(demo.presenter, s.screen);
+        return;
+    }
     present_scaled(demo.presenter, s.scaled, s.screen, s.render_width, s.render_height);
 }
 

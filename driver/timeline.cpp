@@ -17,6 +17,7 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
+#include "driver/frame_bands.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/outlines.h"
@@ -39,7 +40,20 @@ static_assert(CREDIT_COUNT == PICTURE_COUNT, "credit k shows picture k");
 
 void clear(uint32_t* pixels, size_t count) { std::memset(pixels, 0, count * sizeof(uint32_t)); }
 
-void clear_screen(DemoState& s) { clear(s.screen, render_pixels(s)); }
+// Above 320x240 the frame is cleared in bands on the pool (one thread takes
+// milliseconds over a large frame); 320x240 keeps its single clear.
+void clear_screen(DemoState& s) {
+    if (exact_size(s)) clear(s.screen, render_pixels(s));
+    else clear_sized(*s.layer, s.screen);
+}
+
+// screen = a cleared screen with `frame` added: above 320x240 the copy that
+// is (a saturating add onto 0), in bands on the pool, instead of two passes.
+void screen_from(DemoState& s, const uint32_t* frame) {
+    if (!exact_size(s)) return copy_frame_banded(s.layer->pool, s.screen, frame, render_pixels(s));
+    clear_screen(s);
+    add_frame_sized(*s.layer, s.screen, frame);
+}
 
 // The frame's show time and what every segment derives from it.
 struct FrameTime {
@@ -66,13 +80,14 @@ void title_sphere(DemoState& s, TracerContext* tracer, const FrameTime& now) {
     set_rotation(*s.scenes[SLOT_TITLE]->objects[0], 0.0f, float(now.base_angle), 0.0f);
     if (!render(s, tracer, s.work, *s.scenes[SLOT_TITLE], now.ms)) return;
     SizedLayer& layer = *s.layer;
-    clear_screen(s);
     blur_decay_sized(layer, s.work);
     for (int i = 0; i < 3; ++i) radial_smear_sized(layer, s.work);
     blur_decay_sized(layer, s.work);
-    add_frame_sized(layer, s.screen, s.work);
+    screen_from(s, s.work);
 }
 
+// The clear stays at every size: the tracer does not write every pixel of
+// these scenes (a capture at 640x480 without it differs in both segments).
 void straight_render(DemoState& s, TracerContext* tracer, SceneSlot slot, uint32_t time) {
     if (tracer) clear_screen(s);
     render(s, tracer, s.screen, *s.scenes[slot], time);
@@ -113,9 +128,8 @@ void credit(DemoState& s, TracerContext* tracer, const FrameTime& now, int credi
     }
     if (!render(s, tracer, s.work, scene, now.ms)) return;
     SizedLayer& layer = *s.layer;
-    clear_screen(s);
     blur_decay_sized(layer, s.work);
-    add_frame_sized(layer, s.screen, s.work);
+    screen_from(s, s.work);
     if (exact_size(s)) add_picture(s.screen, s.pictures[credit]);
     else add_grey_sized(layer, s.screen, s.grey_pictures[credit]);
 }
@@ -140,9 +154,8 @@ void greetings(DemoState& s, TracerContext* tracer, const FrameTime& now) {
     // operation below works pixel by pixel: they run over that window alone.
     uint32_t* const window = greeting_window(s);
     clear_window_sized(layer, window);
-    clear_screen(s);
     blur_decay_sized(layer, s.work);
-    add_frame_sized(layer, s.screen, s.work);
+    screen_from(s, s.work);
     // Until the first page is drawn the scratch page is black, and fading black
     // leaves it black: those fades are skipped.
     bool drawn = false;

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "common/types.h"
+#include "common/worker_pool.h"
 #include "driver/demo.h"
+#include "driver/frame_bands.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
+#include "fx2d/sized_layer.h"
 #include "platform/offline/offline.h"
 #include "raytracer/raytracer.h"
 
@@ -154,6 +157,34 @@ TEST_F(TimelineTest, FirstParticlesSitAtHome) {
     for (uint32_t i = 0; i < p.count; ++i) {
         EXPECT_LE(std::abs(p.moved[i].x - p.home[i].x), 1) << i;
         EXPECT_LE(std::abs(p.moved[i].y - p.home[i].y), 1) << i;
+    }
+}
+
+// The screen made above 320x240 by one banded copy is the screen cleared and
+// the frame added into it, whatever the screen held and however many workers
+// share the bands.
+TEST(TimelineScreen, BandedCopyIsTheClearAndTheAdd) {
+    const struct { int32_t width, height; int workers; } cases[] = {
+        {480, 360, 1}, {640, 480, 4}, {2880, 2160, 3}};
+    for (const auto& c : cases) {
+        const size_t pixels = size_t(c.width) * size_t(c.height);
+        std::vector<uint32_t> source(pixels), plain(pixels), banded(pixels);
+        uint32_t seed = 12345u + uint32_t(c.width);
+        for (size_t i = 0; i < pixels; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            source[i] = seed;
+            plain[i] = banded[i] = ~seed * 2654435761u;
+        }
+        WorkerPool* pool = worker_pool_create(c.workers);
+        ASSERT_NE(pool, nullptr);
+        SizedLayer layer = {};
+        ASSERT_TRUE(sized_layer_open(layer, c.width, c.height, pool));
+        clear_sized(layer, plain.data());
+        add_frame_sized(layer, plain.data(), source.data());
+        copy_frame_banded(pool, banded.data(), source.data(), pixels);
+        EXPECT_TRUE(plain == banded) << c.width << "x" << c.height;
+        sized_layer_close(layer);
+        worker_pool_destroy(pool);
     }
 }
 

@@ -38,10 +38,16 @@ expect_overlay() {
     done
     fail "$1: overlay '$text' does not match '$2'"
 }
+# The show may quit on the press and take its window along before xdotool
+# sends the release (a loaded machine runs the show first); the release, sent
+# to the window gone, never reaches the server, which then holds Escape down
+# and repeats it into the next show: that show sees its Escape as a repeat and
+# ignores it. Released here by hand, to whatever window has the focus.
 escape_show() {
     key Escape
     wait_exit "$app" 60
     local code=$?
+    xdotool keyup Escape
     [ "$code" = 0 ] || fail "exit code $code after Escape"
     app=""
 }
