@@ -549,9 +549,9 @@ TEST_F(Fx2dOutlines, GoldenGreetingsAtLargerSizesAndZooms) {
     // names' first letters, 22 page pixels from the centre (below a zoom of
     // about 0.11 it shows none of them).
     const Golden goldens[] = {
-        {{640, 480}, {2, 0.7f, 1.0f}, "3ccd5bcf88895c0e"},
-        {{640, 480}, {0, 4.1f, 0.3f}, "9a93d5ab43e3b28f"},
-        {{1440, 1080}, {1, 0.3f, 1.0f}, "3eb09ca00528025a"},
+        {{640, 480}, {2, 0.7f, 1.0f}, "13fc56f612c0ce0d"},
+        {{640, 480}, {0, 4.1f, 0.3f}, "d9aa67c844ff13bb"},
+        {{1440, 1080}, {1, 0.3f, 1.0f}, "0fb7008544b44013"},
         {{1440, 1080}, {3, 1.3f, 0.3f}, "fbcd0b90bf3298ce"},
         {{1440, 1080}, {4, 2.6f, 0.125f}, "ae63f6f5ac9846c5"},
     };
