@@ -128,15 +128,36 @@ OutlineTransform glyph_transform(const Inverse& inv, const OutlinePlacement& cel
 }
 
 // The softened font: blur_font makes each sheet pixel the average of its four
-// neighbours, one sheet pixel away. Here each glyph is filled four times,
-// moved by `d` scratch pixels left, right, up and down, and the coverage is
-// their average: the sheet's softening at up to a window pixel, d = min(1,
-// zoom / k) (one sheet pixel is k / zoom window pixels), so the letters keep
-// the sheet's soft edge at the show's own size and a sharp one magnified.
-// (The sheet's in-place walk also carries its ink some 0.7 pixel right; a
-// copy moved that way lands the ink's centre there but its edges further
-// from the sheet's, so the copies stay centred.)
-constexpr int32_t SOFTENING_COPIES_SHIFT = 2;   // four copies
+// neighbours, walking the sheet in place, so the neighbours above and left
+// are already softened: ink spreads further right and down than up and left.
+// Averaged over the two pixels of a pair its spread is about 1.17 sheet pixel
+// (standard deviation) across and 0.9 down, and its ink moves 0.36 right.
+// The page keeps that softness at every zoom (a glyph magnified five times
+// has edges five pixels soft at 320x240): here each glyph is filled up to 32
+// times, moved by points of that spread and drift in scratch pixels, and the
+// coverage is their average, so the letters are smooth at any zoom, lie where
+// the page's do and are as soft as the page's, never its squares. The N
+// points are N evenly spaced values across, each paired with the one 7 i mod
+// N down: every edge, whatever its slope, steps through some N levels of grey
+// rather than the few of a grid of copies. (Sharp edges cannot stand in for
+// the page's: at a fivefold magnification even the page's own pixels
+// thresholded at half differ from it by some 9 of 255 on average, twice what
+// the same show allows.)
+// Fewer copies where a sheet pixel spans few window pixels: the copies' edges
+// then lie at most SOFTENING_STEP window pixels apart, from 4 copies to 32.
+constexpr int32_t SOFTENING_MIN_SHIFT = 2, SOFTENING_MAX_SHIFT = 5;
+constexpr int SOFTENING_COPIES = 1 << SOFTENING_MAX_SHIFT;
+constexpr double SOFTENING_STEP = 2.0;
+constexpr int SOFTENING_PAIRING = 7;   // odd: a permutation of the copies
+constexpr double SOFTENING_DRIFT_X = 0.36, SOFTENING_SPREAD_X = 1.17;
+constexpr double SOFTENING_DRIFT_Y = 0.0, SOFTENING_SPREAD_Y = 0.9;
+
+// Copy i of N evenly spaced values of unit variance: i + 1/2 - N / 2 has
+// variance (N^2 - 1) / 12 over the N copies.
+double softening_point(int i, int copies) {
+    const double n = copies;
+    return (double(i) + 0.5 - n / 2.0) * std::sqrt(12.0 / (n * n - 1.0));
+}
 
 struct WindowTarget {
     uint32_t* window;
@@ -160,14 +181,24 @@ void add_page(const OutlineArt& art, uint32_t* window, int32_t pitch, int32_t wi
     Turn view = exact_turn(angle, zoom);
     if (width == 320) page_turn(angle, zoom, view);
     const double k = double(width) / 320.0;
-    const double d = double(zoom) / k < 1.0 ? double(zoom) / k : 1.0;
-    const double moves[4][2] = {{-d, 0.0}, {d, 0.0}, {0.0, -d}, {0.0, d}};
+    // The copies span 2 sqrt 3 spreads across, k / zoom window pixels a
+    // sheet pixel.
+    const double span = 2.0 * std::sqrt(3.0) * SOFTENING_SPREAD_X * k / double(zoom);
+    int32_t shift = SOFTENING_MIN_SHIFT;
+    while (shift < SOFTENING_MAX_SHIFT && span / double(1 << shift) > SOFTENING_STEP) ++shift;
+    const int copies = 1 << shift;
+    double moves[SOFTENING_COPIES][2];
+    for (int c = 0; c < copies; ++c) {
+        const int down = SOFTENING_PAIRING * c % copies;
+        moves[c][0] = SOFTENING_DRIFT_X + SOFTENING_SPREAD_X * softening_point(c, copies);
+        moves[c][1] = SOFTENING_DRIFT_Y + SOFTENING_SPREAD_Y * softening_point(down, copies);
+    }
     WindowTarget target = {window, pitch};
     // One path for the page: glyphs that overlap their neighbours are covered
     // once where they meet, as the sheet's later glyph covers the earlier.
     RasterPath path;
     begin_art_path(path, art, width, height);
-    path.copies_shift = SOFTENING_COPIES_SHIFT;
+    path.copies_shift = shift;
     for (int n = 0; n < NAMES_PER_PAGE; ++n) {
         Turn name;
         Inverse inv;
@@ -179,9 +210,9 @@ void add_page(const OutlineArt& art, uint32_t* window, int32_t pitch, int32_t wi
             if (code >= OUTLINE_SHEET_CODES || !art.sheet_has[code]) continue;
             const OutlinePlacement& cell = art.sheet[code];
             const double cell_x = double(NAME_X + NAME_ADVANCE * i);
-            for (const auto& move : moves) {
+            for (int c = 0; c < copies; ++c) {
                 const OutlineTransform to_window =
-                    glyph_transform(inv, cell, cell_x + move[0], double(NAME_Y) + move[1]);
+                    glyph_transform(inv, cell, cell_x + moves[c][0], double(NAME_Y) + moves[c][1]);
                 if (outline_meets(art, cell.outline, to_window, width, height))
                     trace_outline(path, art, cell.outline, to_window);
             }

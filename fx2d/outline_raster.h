@@ -46,7 +46,7 @@ constexpr int32_t RASTER_ONE = 1 << RASTER_SHIFT;   // 24.8 fixed point
 constexpr int32_t RASTER_MAX_WIDTH = 3840;          // widest target
 constexpr int32_t RASTER_MAX_HEIGHT = 2880;
 constexpr int32_t RASTER_BAND_ROWS = 16;            // rows a worker fills at once
-constexpr uint32_t RASTER_LINE_CAPACITY = 1u << 16; // lines of one path
+constexpr uint32_t RASTER_LINE_CAPACITY = 1u << 18; // lines of one path
 constexpr uint32_t RASTER_ORDER_CAPACITY = 2 * RASTER_LINE_CAPACITY;   // band entries
 
 // A line in 24.8 target coordinates, inside 0..width, 0..height.

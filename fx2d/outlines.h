@@ -1,5 +1,5 @@
 // The show's texts and pictures drawn from outlines at the render size, so
-// that they stay sharp however large the frame and however far the greeting
+// that they stay smooth however large the frame and however far the greeting
 // pages are zoomed: the glyph outlines and shapes of the OUTLINE resource
 // (made by tools/artwork/outlines.py from the fonts and the code that drew
 // the 1-bit artwork, so that at 320x240 they land on its pixels), filled by
@@ -112,7 +112,8 @@ void draw_closing_picture_sized(const OutlineArt& art, uint8_t* grey, int32_t wi
 // scaled by 1 / zoom about the page centre, the page's central window of
 // 320x240 page pixels spread over the window (k pixels a page pixel), each
 // pixel += coverage * 0x010101 (saturating per byte). Drawn from the
-// outlines at this zoom: letters stay sharp at any magnification. Only
+// outlines at this zoom: smooth at any magnification, with the font's own
+// softening (blur_font's) at the page's scale, never the page's squares. Only
 // glyphs whose box meets the window are filled. Draws nothing unless 0 <
 // zoom < 5 (as the page rotation), for an unsupported size or an unloaded art.
 void add_greeting_page_window(const OutlineArt& art, uint32_t* window, int32_t width,

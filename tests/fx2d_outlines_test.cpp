@@ -409,8 +409,8 @@ TEST_F(Fx2dOutlines, GreetingsAtZoomOneLandOnTodaysPageWindow) {
                     "blurred 3x3), %d differ by more than half\n",
                     k.page, double(k.angle), double(k.zoom), (long long)sum_today,
                     (long long)sum_drawn, double(abs_diff) / FRAME_PIXELS, blurred, far);
-        // Measured: 0.6 .. 3.4 blurred, 11 .. 203 pixels far off (edges the
-        // point-sampled turn puts a pixel away), ink within 2.6 %.
+        // Measured: 0.5 .. 2.2 blurred, 5 .. 62 pixels far off (edges the
+        // point-sampled turn puts a pixel away), ink within 2.2 %.
         EXPECT_LT(blurred, 4.0) << k.page;
         EXPECT_LT(far, 300) << k.page;
         EXPECT_LT(std::abs(double(sum_drawn - sum_today)), 0.03 * double(sum_today)) << k.page;
@@ -465,8 +465,11 @@ TEST_F(Fx2dOutlines, GreetingsAtLargerSizesLandWhereTheSizedPageTurnPutsThem) {
     for (const Size size : {Size{640, 480}, Size{1440, 1080}}) {
         SizedLayer layer{};
         ASSERT_TRUE(sized_layer_open(layer, size.width, size.height, nullptr));
-        for (const GreetingCase& k : {GreetingCase{1, 0.0f, 1.0f}, GreetingCase{3, 1.2f, 1.0f},
-                                      GreetingCase{0, 0.5f, 2.0f}}) {
+        // The last: the outermost page at 90250 ms, magnified five times, its
+        // letters as soft as the page's.
+        for (const GreetingCase& k :
+             {GreetingCase{1, 0.0f, 1.0f}, GreetingCase{3, 1.2f, 1.0f},
+              GreetingCase{0, 0.5f, 2.0f}, GreetingCase{0, 5.625f, 0.1875f}}) {
             std::vector<uint32_t> sampled(size_t(sized_window_pixels(layer)), 0);
             std::vector<uint32_t> drawn(sampled.size(), 0);
             PageTiles tiles;
@@ -480,7 +483,9 @@ TEST_F(Fx2dOutlines, GreetingsAtLargerSizesLandWhereTheSizedPageTurnPutsThem) {
                         "%.3f blurred 3x3\n",
                         size.width, size.height, k.page, double(k.angle), double(k.zoom),
                         blurred);
-            EXPECT_LT(blurred, 4.0) << size.width << " page " << k.page;
+            // Magnified, the page's squares stay against smooth letters
+            // (measured 4.8 there; the sharp letters drawn before, some 12).
+            EXPECT_LT(blurred, k.zoom < 0.5f ? 6.0 : 4.0) << size.width << " page " << k.page;
         }
         sized_layer_close(layer);
     }
@@ -544,11 +549,11 @@ TEST_F(Fx2dOutlines, GoldenGreetingsAtLargerSizesAndZooms) {
     // names' first letters, 22 page pixels from the centre (below a zoom of
     // about 0.11 it shows none of them).
     const Golden goldens[] = {
-        {{640, 480}, {2, 0.7f, 1.0f}, "cab7893e8303452f"},
-        {{640, 480}, {0, 4.1f, 0.3f}, "3b0d3425cac2da08"},
-        {{1440, 1080}, {1, 0.3f, 1.0f}, "d9733f5e05e6e057"},
-        {{1440, 1080}, {3, 1.3f, 0.3f}, "e6e7fdcec044240c"},
-        {{1440, 1080}, {4, 2.6f, 0.125f}, "4c5dd898c66039a4"},
+        {{640, 480}, {2, 0.7f, 1.0f}, "13fc56f612c0ce0d"},
+        {{640, 480}, {0, 4.1f, 0.3f}, "d9aa67c844ff13bb"},
+        {{1440, 1080}, {1, 0.3f, 1.0f}, "0fb7008544b44013"},
+        {{1440, 1080}, {3, 1.3f, 0.3f}, "fbcd0b90bf3298ce"},
+        {{1440, 1080}, {4, 2.6f, 0.125f}, "ae63f6f5ac9846c5"},
     };
     for (const Golden& g : goldens) {
         SizedLayer layer{};
