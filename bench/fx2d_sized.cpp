@@ -79,17 +79,23 @@ void greetings_post(benchmark::State& state) {
     }
 }
 
+// Argument 0: the calls one by one; 1: title_layers_sized, which writes the
+// screen without its being cleared first.
 void title_post(benchmark::State& state) {
     Sized s(state);
     if (!s.open) return;
     std::vector<uint32_t> work = random_values<uint32_t>(frame_pixels(), 3, 0xFFFFFF);
     std::vector<uint32_t> screen(frame_pixels());
     for (auto _ : state) {
-        clear_sized(s.layer, screen.data());
-        blur_decay_sized(s.layer, work.data());
-        for (int k = 0; k < 3; ++k) radial_smear_sized(s.layer, work.data());
-        blur_decay_sized(s.layer, work.data());
-        add_frame_sized(s.layer, screen.data(), work.data());
+        if (state.range(0) == 1) {
+            title_layers_sized(s.layer, screen.data(), work.data());
+        } else {
+            clear_sized(s.layer, screen.data());
+            blur_decay_sized(s.layer, work.data());
+            for (int k = 0; k < 3; ++k) radial_smear_sized(s.layer, work.data());
+            blur_decay_sized(s.layer, work.data());
+            add_frame_sized(s.layer, screen.data(), work.data());
+        }
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }
@@ -149,7 +155,7 @@ void single_rotate_add(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(greetings_post)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(title_post)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(title_post)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(credit_post)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(single_blur_decay)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(single_radial_smear)->Unit(benchmark::kMillisecond)->UseRealTime();

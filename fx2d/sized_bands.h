@@ -56,6 +56,9 @@ void filter_line_quad_sse2(const SizedLayer& layer, int worker, const SizedBlurA
 #endif
 // The portable form of blur_decay_sized (what targets without SSE2 run).
 void blur_decay_sized_portable(SizedLayer& layer, uint32_t* frame);
+// radial_smear_sized from `frame` into `out` (another frame, or the layer's
+// scratch), leaving `frame` as it was: no copy of it is needed first.
+void radial_smear_sized_into(SizedLayer& layer, uint32_t* out, const uint32_t* frame);
 // The portable forms of the blends above 320x240 (sized_blend.cpp).
 void add_frame_sized_portable(SizedLayer& layer, uint32_t* destination, const uint32_t* source);
 void add_grey_sized_portable(SizedLayer& layer, uint32_t* destination, const uint8_t* grey);

@@ -92,6 +92,12 @@ void clear_sized(SizedLayer& layer, uint32_t* frame) {
     });
 }
 
+void copy_frame_sized(SizedLayer& layer, uint32_t* destination, const uint32_t* source) {
+    for_each_run(layer, [=](size_t first, size_t end) {
+        std::memcpy(destination + first, source + first, (end - first) * sizeof(uint32_t));
+    });
+}
+
 void clear_window_sized(SizedLayer& layer, uint32_t* window) {
     if (sized_is_exact(layer)) return clear_page_window(window);
     clear_sized(layer, window);

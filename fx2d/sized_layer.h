@@ -112,6 +112,19 @@ void add_frame_sized(SizedLayer& layer, uint32_t* destination, const uint32_t* s
 void add_grey_sized(SizedLayer& layer, uint32_t* destination, const uint8_t* grey);
 void clear_sized(SizedLayer& layer, uint32_t* frame);
 
+// destination = source, on the pool: what clearing the destination and
+// add_frame_sized give, in one pass over it.
+void copy_frame_sized(SizedLayer& layer, uint32_t* destination, const uint32_t* source);
+
+// The title's layers on `work`: blur_decay_sized, radial_smear_sized three
+// times, blur_decay_sized; then screen = work (what the timeline's cleared
+// screen and add_frame_sized give, so the screen needs no clearing first).
+// The second and third smears go frame to scratch and back, without the copy
+// of the frame each smear makes alone. The plain form is those calls one
+// after the other; the same bytes in both frames.
+void title_layers_sized(SizedLayer& layer, uint32_t* screen, uint32_t* work);
+void title_layers_sized_plain(SizedLayer& layer, uint32_t* screen, uint32_t* work);
+
 // ---- The greetings window ---------------------------------------------------
 // The greetings are drawn into a window, the central 320x240 window of the
 // page at k. At 320x240 the window is today's 512x512 scratch page (of which

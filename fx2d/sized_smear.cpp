@@ -106,16 +106,26 @@ void walk_row(const SizedLayer& layer, uint32_t* frame, int32_t y) {
             row[x] = half_average(row[x + runs[r].offset], row[x]);
 }
 
-// Two passes in bands on the pool: the copy, with the rows walked alone
-// (which read only themselves), then the other rows. `other_rows(worker,
-// first, end)` does the rows of a band that are not walked alone.
+// Two passes in bands on the pool: the rows walked alone (which read only
+// themselves) and the rows above `edge` (never written) go from `old` to
+// `out`, then the other rows are built into `out` from `old`. In place (`out`
+// the frame, `old` the layer's scratch) the first pass makes the copy.
+// `other_rows(worker, y, chain)` does a row that is not walked alone.
 template <typename OtherRows>
-void smear_passes(SizedLayer& layer, uint32_t* frame, OtherRows other_rows) {
+void smear_passes(SizedLayer& layer, uint32_t* out, const uint32_t* old, bool in_place,
+                  OtherRows other_rows) {
     const size_t w = size_t(layer.width);
     auto copy = [&](int, int32_t first, int32_t end) {
-        std::memcpy(layer.scratch + first * w, frame + first * w, (end - first) * w * sizeof(uint32_t));
-        for (int32_t y = first; y < end; ++y)
-            if (walked_alone(layer, y)) walk_row(layer, frame, y);
+        if (in_place) {
+            std::memcpy(layer.scratch + first * w, out + first * w,
+                        (end - first) * w * sizeof(uint32_t));
+        }
+        for (int32_t y = first; y < end; ++y) {
+            const bool alone = walked_alone(layer, y);
+            if (!in_place && (alone || y < layer.edge))
+                std::memcpy(out + y * w, old + y * w, w * sizeof(uint32_t));
+            if (alone) walk_row(layer, out, y);
+        }
     };
     run_sized_bands(layer, layer.height, copy);
     auto others = [&](int worker, int32_t first, int32_t end) {
@@ -159,7 +169,7 @@ void radial_smear_sized_plain(SizedLayer& layer, uint32_t* frame) {
     if (sized_is_exact(layer)) return radial_smear(frame, 160, 120, SHIFT);
     const int32_t w = layer.width;
     const uint32_t* old = layer.scratch;
-    smear_passes(layer, frame, [&](int, int32_t y, const RowChain& chain) {
+    smear_passes(layer, frame, old, true, [&](int, int32_t y, const RowChain& chain) {
         for (int32_t x = 0; x < w; ++x) {
             int32_t columns[LEVELS + 1];
             columns[0] = x;
@@ -244,21 +254,30 @@ void copy_level(uint32_t* out, const uint32_t* row, const LevelRuns& level) {
                     size_t(level.runs[r].end - level.runs[r].first) * sizeof(uint32_t));
 }
 
-}  // namespace
-
-void radial_smear_sized(SizedLayer& layer, uint32_t* frame) {
-    if (sized_is_exact(layer)) return radial_smear(frame, 160, 120, SHIFT);
+// The fast form, from `old` into `out`; in place (`out` the frame, `old` the
+// layer's scratch, filled by the first pass) when `in_place`.
+void smear_fast(SizedLayer& layer, uint32_t* out, const uint32_t* old, bool in_place) {
     const size_t w = size_t(layer.width);
-    const uint32_t* old = layer.scratch;
-    smear_passes(layer, frame, [&](int worker, int32_t y, const RowChain& chain) {
+    smear_passes(layer, out, old, in_place, [&](int worker, int32_t y, const RowChain& chain) {
         // The row is built in place from its chain's far end: the source of
         // the last link, then each link's pixels folded in.
         LevelRuns levels[LEVELS + 1];
         SizedSmearRun whole;
         chain_runs(layer, worker, chain, levels, whole);
-        uint32_t* out = frame + size_t(y) * w;
-        const uint32_t* source = (chain.walked ? frame : old) + chain.rows[chain.last + 1] * w;
-        copy_level(out, source, levels[chain.last + 1]);
-        for (int32_t m = chain.last; m >= 0; --m) fold_level(out, old + chain.rows[m] * w, levels[m]);
+        uint32_t* row = out + size_t(y) * w;
+        const uint32_t* source = (chain.walked ? out : old) + chain.rows[chain.last + 1] * w;
+        copy_level(row, source, levels[chain.last + 1]);
+        for (int32_t m = chain.last; m >= 0; --m) fold_level(row, old + chain.rows[m] * w, levels[m]);
     });
+}
+
+}  // namespace
+
+void radial_smear_sized(SizedLayer& layer, uint32_t* frame) {
+    if (sized_is_exact(layer)) return radial_smear(frame, 160, 120, SHIFT);
+    smear_fast(layer, frame, layer.scratch, true);
+}
+
+void radial_smear_sized_into(SizedLayer& layer, uint32_t* out, const uint32_t* frame) {
+    smear_fast(layer, out, frame, false);
 }

@@ -346,9 +346,14 @@ TEST(SizedSmear, StandsForTheWalk) {
         Layer l(w, h);
         Image a = smooth_image(w, h, 7), b = a;
         Image plain = a;
+        Image into = random_image(a.size(), 5);
+        const Image source = a;
         radial_smear_sized(l.layer, a.data());
         radial_smear_sized_plain(l.layer, plain.data());
         EXPECT_EQ(a, plain) << w;
+        // From a frame into another one: the same, and the source kept.
+        radial_smear_sized_into(l.layer, into.data(), source.data());
+        EXPECT_EQ(into, plain) << w;
         radial_smear_sized_walk(l.layer, b.data());
         int32_t worst = 0;
         double total = 0;
@@ -365,6 +370,27 @@ TEST(SizedSmear, StandsForTheWalk) {
         const Image original = smooth_image(w, h, 7);
         for (int32_t i = 0; i < w * l.layer.edge; ++i) ASSERT_EQ(a[i], original[i]);
     }
+}
+
+// The title's layers in one call against the calls one by one, in both
+// frames, over two frames (the work frame keeps its trails), on a screen that
+// held something.
+TEST(SizedTitle, LayersInOneCallAreTheCallsOneByOne) {
+    WorkerPool* pool = worker_pool_create(3);
+    for (int32_t w : {320, 480, 800, 1440}) {
+        const int32_t h = w * 3 / 4;
+        Layer l(w, h, pool);
+        Image work = random_image(size_t(w) * h, uint32_t(w) + 1);
+        Image screen = random_image(size_t(w) * h, uint32_t(w) + 2);
+        Image plain_work = work, plain_screen = screen;
+        for (int frame = 0; frame < 2; ++frame) {
+            title_layers_sized(l.layer, screen.data(), work.data());
+            title_layers_sized_plain(l.layer, plain_screen.data(), plain_work.data());
+            EXPECT_EQ(work, plain_work) << w << " frame " << frame;
+            EXPECT_EQ(screen, plain_screen) << w << " frame " << frame;
+        }
+    }
+    worker_pool_destroy(pool);
 }
 
 // Points on the 320x240 capture, pushed and pulled at 320x240 and at k: the
