@@ -17,7 +17,6 @@
 
 #include "common/types.h"
 #include "driver/demo.h"
-#include "driver/frame_bands.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/outlines.h"
@@ -50,7 +49,7 @@ void clear_screen(DemoState& s) {
 // screen = a cleared screen with `frame` added: above 320x240 the copy that
 // is (a saturating add onto 0), in bands on the pool, instead of two passes.
 void screen_from(DemoState& s, const uint32_t* frame) {
-    if (!exact_size(s)) return copy_frame_banded(s.layer->pool, s.screen, frame, render_pixels(s));
+    if (!exact_size(s)) return copy_frame_sized(*s.layer, s.screen, frame);
     clear_screen(s);
     add_frame_sized(*s.layer, s.screen, frame);
 }
@@ -79,11 +78,8 @@ bool render(const DemoState& s, TracerContext* tracer, uint32_t* target, Scene& 
 void title_sphere(DemoState& s, TracerContext* tracer, const FrameTime& now) {
     set_rotation(*s.scenes[SLOT_TITLE]->objects[0], 0.0f, float(now.base_angle), 0.0f);
     if (!render(s, tracer, s.work, *s.scenes[SLOT_TITLE], now.ms)) return;
-    SizedLayer& layer = *s.layer;
-    blur_decay_sized(layer, s.work);
-    for (int i = 0; i < 3; ++i) radial_smear_sized(layer, s.work);
-    blur_decay_sized(layer, s.work);
-    screen_from(s, s.work);
+    // Blur, three smears and a blur of work, then screen = work.
+    title_layers_sized(*s.layer, s.screen, s.work);
 }
 
 // The clear stays at every size: the tracer does not write every pixel of

@@ -83,9 +83,10 @@ void check_size(int32_t width, int32_t height) {
         const std::string hash = frame_hash(demo.state.screen, pixels);
         // The line to add where there is none yet.
         EXPECT_TRUE(golden != goldens.end()) << "no golden for: " << key << " " << hash;
-        if (golden != goldens.end())
+        if (golden != goldens.end()) {
             EXPECT_TRUE(matches_golden(hash, golden->second, "render_" + size + "_" + std::to_string(t),
                                        demo.state.screen, width, height));
+        }
         ++next;
     }
     demo_shutdown(demo);

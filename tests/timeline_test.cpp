@@ -9,7 +9,6 @@
 #include "common/types.h"
 #include "common/worker_pool.h"
 #include "driver/demo.h"
-#include "driver/frame_bands.h"
 #include "driver/timeline.h"
 #include "fx2d/fx2d.h"
 #include "fx2d/sized_layer.h"
@@ -181,7 +180,7 @@ TEST(TimelineScreen, BandedCopyIsTheClearAndTheAdd) {
         ASSERT_TRUE(sized_layer_open(layer, c.width, c.height, pool));
         clear_sized(layer, plain.data());
         add_frame_sized(layer, plain.data(), source.data());
-        copy_frame_banded(pool, banded.data(), source.data(), pixels);
+        copy_frame_sized(layer, banded.data(), source.data());
         EXPECT_TRUE(plain == banded) << c.width << "x" << c.height;
         sized_layer_close(layer);
         worker_pool_destroy(pool);
